@@ -58,6 +58,7 @@ DataFolderLock::DataFolderLock(Context& ctx) {
   } catch (const std::exception&) {
     throw Error(kExclusiveAccess);
   }
+  RemoveDataLeftovers(ctx.env, ctx.dataDir);
 }
 
 DataFolderLock::~DataFolderLock() = default;

@@ -169,7 +169,7 @@ void Change(Context& ctx, const ChangeArgs& a) {
   if (a.file) {
     SystemTextCheck check;
     try {
-      check = CheckSystemCombinations(Cp1251ToUtf8(ctx.env.ReadFile(*a.file)));
+      check = CheckSystemCombinations(Cp1251ToUtf8(ctx.env.ReadFile(*a.file, kSystemReadLimit)));
     } catch (const Error& e) {
       throw CommandExit(2, e.what());
     }
@@ -228,7 +228,7 @@ void RegisterCatalogueCommands(CLI::App& app, Action& chosen) {
   publish->callback([&chosen, p] {
     chosen = [p](Context& c) {
       const OnlineIdentity user = LoadOnlineIdentity(c.env, IdentityPath(c));
-      Publish(c, PublishData(c, user, *p, Cp1251ToUtf8(c.env.ReadFile(p->file))));
+      Publish(c, PublishData(c, user, *p, Cp1251ToUtf8(c.env.ReadFile(p->file, kSystemReadLimit))));
     };
   });
 

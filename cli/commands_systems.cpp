@@ -115,7 +115,7 @@ void Import(Context& ctx, const ImportArgs& a) {
   SystemStore store(ctx.env, host, ctx.dataDir);
   std::vector<SystemLine> lines;
   try {
-    lines = ParseSystemText(Cp1251ToUtf8(ctx.env.ReadFile(a.file)), a.numbers, SystemFileStem(a.file));
+    lines = ParseSystemText(Cp1251ToUtf8(ctx.env.ReadFile(a.file, kSystemReadLimit)), a.numbers, SystemFileStem(a.file));
   } catch (const std::exception& e) {
     throw OperationError("Ошибка загрузки комбинаций системы!", e.what());
   }
@@ -170,7 +170,7 @@ void Check(Context& ctx, const CheckArgs& a) {
   const std::string name = std::filesystem::path(path).filename().string();
   SystemCheck check;
   try {
-    const std::string text = Cp1251ToUtf8(ctx.env.ReadFile(path));
+    const std::string text = Cp1251ToUtf8(ctx.env.ReadFile(path, kSystemReadLimit));
     int k = 0;
     if (a.numbers) {
       k = *a.numbers;

@@ -586,7 +586,7 @@ bool CombinationSet::ReadFile(Env& env, const std::string& path) {
   skippedLines_ = 0;
   readCount_ = 0;
   try {
-    const std::string data = env.ReadFile(path);
+    const std::string data = env.ReadFile(path, kLcvReadLimit);
     Combination c{};
     bool any = false;
     for (std::string_view line : SplitLines(data)) {
@@ -594,12 +594,15 @@ bool CombinationSet::ReadFile(Env& env, const std::string& path) {
         if (!IsBlank(line)) ++skippedLines_;
         continue;
       }
+      if (readCount_ == kCapacity)
+        throw Error(Fmt("В файле больше %d комбинаций: столько разных комбинаций не бывает", kCapacity));
       if (!any) {
         // The list changes only once the file holds a combination. Enough
         // room for one combination per line, so reading never regrows.
         any = true;
         working_.SetCount(0);
-        working_.Resize(static_cast<size_t>(std::count(data.begin(), data.end(), '\n')) + 1, 0);
+        const size_t lines = static_cast<size_t>(std::count(data.begin(), data.end(), '\n')) + 1;
+        working_.Resize(std::min(lines, static_cast<size_t>(kCapacity)), 0);
       }
       working_.Append(c);
       ++readCount_;

@@ -99,6 +99,9 @@ class CombBuffer {
   uint64_t completeOver_ = 0;
 };
 
+// Every combination once on a line with room for blanks and comments.
+inline constexpr size_t kLcvReadLimit = size_t(kCapacity) * 40;
+
 class CombinationSet {
  public:
   // A decision on one combination: true keeps it.
@@ -187,6 +190,8 @@ class CombinationSet {
   // skipped and counted (blank ones not). A file without a combination
   // leaves working as it was; so does a failed read, which returns false
   // after showing "Ошибка чтения файла "%s"!\r\r%s".
+  // A file of more than kCapacity combinations, or past kLcvReadLimit
+  // bytes, is refused.
   bool ReadFile(Env& env, const std::string& path);
   // Returns false after showing "Ошибка записи в файл "%s"!\r\r%s".
   bool WriteFile(Env& env, const std::string& path) const;

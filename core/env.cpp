@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "core/errors.h"
 #include "core/text.h"
@@ -164,10 +168,18 @@ class PosixEnv final : public Env {
     return ::stat(path.c_str(), &st) == 0;
   }
 
-  std::string ReadFile(const std::string& path) override {
+  std::string ReadFile(const std::string& path, size_t limit) override {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw FileError("Не удалось открыть файл", path, errno);
     std::string data;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      if (static_cast<uint64_t>(st.st_size) > limit) {
+        ::close(fd);
+        throw Error(TooLargeText(path, limit));
+      }
+      data.reserve(static_cast<size_t>(st.st_size));
+    }
     char buf[65536];
     for (;;) {
       ssize_t n = ::read(fd, buf, sizeof buf);
@@ -178,6 +190,10 @@ class PosixEnv final : public Env {
         throw FileError("Не удалось прочитать файл", path, e);
       }
       if (n == 0) break;
+      if (data.size() + static_cast<size_t>(n) > limit) {
+        ::close(fd);
+        throw Error(TooLargeText(path, limit));
+      }
       data.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -205,8 +221,9 @@ class PosixEnv final : public Env {
 
   void SyncFile(const std::string& path) override {
     SyncPath(path, O_RDONLY);
-    // The rename that put the file there is an entry of its folder.
-    const std::string folder = std::filesystem::path(path).parent_path().string();
+    // The rename that put the file there is an entry of its folder: the
+    // target's, when the path is a link.
+    const std::string folder = std::filesystem::path(ResolveWrite(path).path).parent_path().string();
     SyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
   }
 
@@ -216,6 +233,35 @@ class PosixEnv final : public Env {
 
   void Remove(const std::string& path) override {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw FileError("Не удалось удалить файл", path, errno);
+  }
+
+  WriteTarget ResolveWrite(const std::string& path) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+      if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return {PathKind::Stream, path};
+      if (!S_ISREG(st.st_mode)) return {PathKind::Other, path};
+    } else if (errno != ENOENT) {
+      throw FileError("Не удалось открыть файл", path, errno);
+    }
+    // A regular file or nothing: the last link's target is where the
+    // rename must land.
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+      if (::lstat(at.c_str(), &st) != 0) {
+        if (errno == ENOENT) return {PathKind::Missing, at};
+        throw FileError("Не удалось открыть файл", path, errno);
+      }
+      if (!S_ISLNK(st.st_mode)) return {S_ISREG(st.st_mode) ? PathKind::Regular : PathKind::Other, at};
+      std::string target(4096, '\0');
+      const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+      if (n < 0 || static_cast<size_t>(n) >= target.size())
+        throw FileError("Не удалось открыть файл", path, n < 0 ? errno : ENAMETOOLONG);
+      target.resize(static_cast<size_t>(n));
+      if (target.empty()) throw FileError("Не удалось открыть файл", path, ENOENT);
+      if (target[0] != '/') target = JoinPath(std::filesystem::path(at).parent_path().string(), target);
+      at = target;
+    }
+    throw FileError("Не удалось открыть файл", path, ELOOP);
   }
 
   void MakeDirs(const std::string& path) override {
@@ -288,14 +334,25 @@ std::string UniqueTempPath(const std::string& path) {
   return Fmt("%s.%ld-%u.tmp", path.c_str(), static_cast<long>(::getpid()), ++counter);
 }
 
-void WriteFileAtomic(Env& env, const std::string& path, std::string_view data, bool lazily) {
-  const std::string temp = UniqueTempPath(path);
+std::optional<std::string> RenameTarget(Env& env, const std::string& path) {
+  WriteTarget t = env.ResolveWrite(path);
+  switch (t.kind) {
+    case PathKind::Missing:
+    case PathKind::Regular: return std::move(t.path);
+    case PathKind::Stream: return std::nullopt;
+    case PathKind::Other: break;
+  }
+  throw Error(Fmt("Не удалось записать файл \"%s\": это не обычный файл", path.c_str()));
+}
+
+namespace {
+
+// The temporary file is removed whatever failed; the failure is rethrown.
+void ReplaceThrough(Env& env, const std::string& target, const std::function<void(const std::string&)>& write) {
+  const std::string temp = UniqueTempPath(target);
   try {
-    if (lazily)
-      env.WriteFileLazily(temp, data);
-    else
-      env.WriteFile(temp, data);
-    env.Rename(temp, path);
+    write(temp);
+    env.Rename(temp, target);
   } catch (...) {
     try {
       env.Remove(temp);
@@ -306,21 +363,79 @@ void WriteFileAtomic(Env& env, const std::string& path, std::string_view data, b
   }
 }
 
+}  // namespace
+
+void WriteFileAtomic(Env& env, const std::string& path, std::string_view data, bool lazily) {
+  const std::optional<std::string> target = RenameTarget(env, path);
+  if (!target) return env.AppendFile(path, data);
+  ReplaceThrough(env, *target, [&](const std::string& temp) {
+    if (lazily)
+      env.WriteFileLazily(temp, data);
+    else
+      env.WriteFile(temp, data);
+  });
+}
+
 void WriteFileAtomic(Env& env, const std::string& path, std::string_view data,
                      std::chrono::system_clock::time_point modified) {
-  const std::string temp = UniqueTempPath(path);
-  try {
+  const std::optional<std::string> target = RenameTarget(env, path);
+  if (!target) return env.AppendFile(path, data);
+  ReplaceThrough(env, *target, [&](const std::string& temp) {
     env.WriteFile(temp, data);
     env.SetFileTime(temp, modified);
-    env.Rename(temp, path);
-  } catch (...) {
+  });
+}
+
+namespace {
+
+// "<name>.<pid>-<n>.tmp" as UniqueTempPath makes it: the pid, or 0.
+long TempOwner(const std::string& name) {
+  if (name.size() < 9 || name.compare(name.size() - 4, 4, ".tmp") != 0) return 0;
+  const size_t dash = name.rfind('-', name.size() - 5);
+  if (dash == std::string::npos) return 0;
+  const size_t dot = name.rfind('.', dash);
+  if (dot == std::string::npos || dot == 0 || dash - dot < 2 || name.size() - 4 - dash < 2) return 0;
+  const std::string pid = name.substr(dot + 1, dash - dot - 1), n = name.substr(dash + 1, name.size() - 5 - dash);
+  if (pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos ||
+      n.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
+  return std::stol(pid);
+}
+
+bool ProcessGone(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+void RemoveLeftoversIn(Env& env, const std::string& folder, const std::vector<std::string>& ours) {
+  for (const std::string& name : env.ListDir(folder)) {
+    const bool leftover = ProcessGone(TempOwner(name)) || std::find(ours.begin(), ours.end(), name) != ours.end();
+    if (!leftover) continue;
+    const std::string path = JoinPath(folder, name);
     try {
-      env.Remove(temp);
-    } catch (...) {
-      // The original error is the one worth reporting.
+      if (env.ResolveWrite(path).kind == PathKind::Regular) env.Remove(path);
+    } catch (const std::exception&) {
+      // Only room is lost.
     }
-    throw;
   }
+}
+
+}  // namespace
+
+void RemoveLeftovers(Env& env, const std::string& folder, const std::vector<std::string>& ours) {
+  try {
+    RemoveLeftoversIn(env, folder, ours);
+    for (const std::string& name : env.ListDir(folder)) {
+      const std::string sub = JoinPath(folder, name);
+      if (env.ResolveWrite(sub).kind == PathKind::Other) RemoveLeftoversIn(env, sub, {});
+    }
+  } catch (const std::exception&) {
+    // Only room is lost.
+  }
+}
+
+std::string TooLargeText(const std::string& path, size_t limit) {
+  const unsigned long long bytes = limit;
+  if (bytes % (1u << 20) == 0)
+    return Fmt("Файл \"%s\" слишком велик: допускается не более %llu МБ", path.c_str(), bytes >> 20);
+  return Fmt("Файл \"%s\" слишком велик: допускается не более %llu байт", path.c_str(), bytes);
 }
 
 DeleteSummary DeleteLogFiles(Env& env, const std::string& folder, const std::vector<std::string>& names) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,28 @@ class File {
   virtual void Close() = 0;
 };
 
+// What a path names once symbolic links are followed.
+enum class PathKind {
+  Missing,  // nothing yet: a write creates a regular file
+  Regular,
+  Stream,   // a character device or a pipe: written as it stands, never replaced
+  Other,    // a folder, a socket, a block device: never written
+};
+
+struct WriteTarget {
+  PathKind kind = PathKind::Missing;
+  // Where the bytes go: the last link's target, so a rename there keeps the
+  // links; for a stream the path as given (a pipe's link names no file).
+  std::string path;
+};
+
+// Reads of whole files stop here unless the reader names a ceiling of its
+// own: an endless input (a pipe, /dev/zero) ends instead of filling memory.
+inline constexpr size_t kDefaultReadLimit = size_t(64) << 20;
+
+// "Файл ... слишком велик" naming the file and the ceiling.
+std::string TooLargeText(const std::string& path, size_t limit);
+
 enum class FileMode {
   Update,  // read and write, created when missing
   Append,  // append only, created when missing
@@ -55,8 +78,10 @@ class Env {
   virtual ~Env() = default;
 
   virtual bool Exists(const std::string& path) = 0;
-  // The whole file. Throws when it is missing or cannot be read.
-  virtual std::string ReadFile(const std::string& path) = 0;
+  // The whole file. Throws when it is missing or cannot be read, or once it
+  // passes `limit` bytes (TooLargeText).
+  virtual std::string ReadFile(const std::string& path, size_t limit) = 0;
+  std::string ReadFile(const std::string& path) { return ReadFile(path, kDefaultReadLimit); }
   // Creates or truncates the file and writes all of data to disk.
   virtual void WriteFile(const std::string& path, std::string_view data) = 0;
   // As WriteFile, but without waiting for the disk: SyncFile (or the
@@ -70,6 +95,10 @@ class Env {
   virtual void Rename(const std::string& from, const std::string& to) = 0;
   virtual void Remove(const std::string& path) = 0;
   virtual void MakeDirs(const std::string& path) = 0;
+  // Throws when the path cannot be examined or its links go round.
+  virtual WriteTarget ResolveWrite(const std::string& path) {
+    return {Exists(path) ? PathKind::Regular : PathKind::Missing, path};
+  }
   // Names (not paths) of the entries of a folder; empty when it is missing.
   virtual std::vector<std::string> ListDir(const std::string& dir) = 0;
   virtual std::chrono::system_clock::time_point Now() = 0;
@@ -86,7 +115,9 @@ class Env {
 
 // Writes the file whole through a temporary file in the same folder and a
 // rename, so a failure leaves the previous file as it was. The temporary
-// name is unique to the writer, so two writers never share one.
+// name is unique to the writer, so two writers never share one. A symbolic
+// link is written at its target and stays a link; a device or a pipe is
+// written directly, never replaced; anything else is refused.
 // Lazily, the new file is in place at once but reaches the disk only at the
 // next SyncFile: for a file rewritten many times in a row whose loss a
 // later step can make good.
@@ -107,6 +138,16 @@ DeleteSummary DeleteLogFiles(Env& env, const std::string& folder, const std::vec
 
 // A name beside path, ending in ".tmp", that no other writer uses.
 std::string UniqueTempPath(const std::string& path);
+// The path a rewrite of `path` renames onto (a link's target), or nullopt
+// when the bytes go to a device or pipe as they stand. Throws for a folder
+// and the like.
+std::optional<std::string> RenameTarget(Env& env, const std::string& path);
+
+// Removes from `folder` and its direct subfolders the temporary files that a
+// killed run of ours left (UniqueTempPath names whose process is gone, and
+// the names in `ours`, which only the lock's holder writes). Call it holding
+// the data folder's lock. Failures are ignored: a leftover costs only room.
+void RemoveLeftovers(Env& env, const std::string& folder, const std::vector<std::string>& ours);
 
 // "<folder>/<name>"; folder may be empty.
 std::string JoinPath(const std::string& folder, const std::string& name);

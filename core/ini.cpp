@@ -41,7 +41,7 @@ IniFile IniFile::Parse(std::string_view text) {
 
 IniFile IniFile::Load(Env& env, const std::string& path) {
   if (!env.Exists(path)) return IniFile();
-  return Parse(Cp1251ToUtf8(env.ReadFile(path)));
+  return Parse(Cp1251ToUtf8(env.ReadFile(path, kIniReadLimit)));
 }
 
 std::string IniFile::Text() const {

@@ -5,6 +5,7 @@
 // On disk the text is cp1251 with CR LF line ends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,9 @@
 namespace px {
 
 class Env;
+
+// Settings and configurations are a few KB; far past that is no such file.
+inline constexpr size_t kIniReadLimit = size_t(16) << 20;
 
 class IniFile {
  public:

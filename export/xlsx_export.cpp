@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -202,7 +203,10 @@ void WriteXlsx(const std::string& path, const SheetTable& table) { WriteXlsx(Env
 void WriteXlsx(Env& env, const std::string& path, const SheetTable& table) {
   // The library writes a file of its own; the target is then written from it
   // through the file seam, so it is replaced whole or not at all.
-  const std::string scratch = UniqueTempPath(path);
+  // The scratch file never lives beside a device the user named.
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+  const std::string scratch = UniqueTempPath(ec ? path : (folder / "pentalux-export.xlsx").string());
   auto failure = [&](std::string_view cause) {
     try {
       Env::Real().Remove(scratch);

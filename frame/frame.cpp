@@ -238,6 +238,7 @@ void OpenStakesOrThrow(Env& env, Host& host, const std::string& dataDir, StakeSt
   } catch (const std::exception&) {
     throw Error(kExclusiveAccess);
   }
+  RemoveDataLeftovers(env, dataDir);
   try {
     store.CheckVersion();
   } catch (const std::exception& e) {

@@ -38,9 +38,11 @@ class MemEnv final : public Env {
   }
 
   bool Exists(const std::string& path) override { return files.count(path) != 0; }
-  std::string ReadFile(const std::string& path) override {
+  using Env::ReadFile;
+  std::string ReadFile(const std::string& path, size_t limit) override {
     auto it = files.find(path);
     if (it == files.end()) throw Error("Файл или каталог не найден: " + path);
+    if (it->second.size() > limit) throw Error(TooLargeText(path, limit));
     return it->second;
   }
   void WriteFile(const std::string& path, std::string_view data) override {

@@ -36,7 +36,7 @@ std::string EncodeScenario(const std::vector<std::string>& lines) {
 }
 
 std::vector<std::string> ReadScenarioFile(Env& env, const std::string& path) {
-  return DecodeScenario(env.ReadFile(path));
+  return DecodeScenario(env.ReadFile(path, kScenarioReadLimit));
 }
 
 void WriteScenarioFile(Env& env, const std::string& path, const std::vector<std::string>& lines) {

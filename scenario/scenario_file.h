@@ -20,7 +20,9 @@ FileFilter ScenarioFileFilter();  // "Файлы сценариев (*.lsc)|*.ls
 
 std::vector<std::string> DecodeScenario(std::string_view bytes);
 std::string EncodeScenario(const std::vector<std::string>& lines);
-// Throws Error naming the file.
+// Far past any scenario a person writes.
+inline constexpr size_t kScenarioReadLimit = size_t(16) << 20;
+// Throws Error naming the file; past kScenarioReadLimit too.
 std::vector<std::string> ReadScenarioFile(Env& env, const std::string& path);
 // Through a temporary file, so a failure keeps the previous file.
 void WriteScenarioFile(Env& env, const std::string& path, const std::vector<std::string>& lines);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "core/archive.h"
 #include "core/cp1251.h"
@@ -232,6 +233,23 @@ std::vector<std::string> StakeRow(const StakeRecord& r) {
 }
 
 std::string StakesPath(const std::string& dataDir) { return JoinPath(dataDir, std::string(kDataBaseName) + ".lsk"); }
+
+std::string StakesTempPath(const std::string& folder) { return JoinPath(folder, std::string(kDataBaseName) + ".~tmp"); }
+
+void RemoveDataLeftovers(Env& env, const std::string& dataDir) {
+  const std::string name = std::filesystem::path(StakesTempPath(dataDir)).filename().string();
+  RemoveLeftovers(env, dataDir, {name});
+  try {
+    const std::optional<std::string> target = RenameTarget(env, StakesPath(dataDir));
+    const std::string folder = target ? std::filesystem::path(*target).parent_path().string() : dataDir;
+    if (folder != dataDir && !folder.empty()) {
+      const std::string temp = StakesTempPath(folder);
+      if (env.ResolveWrite(temp).kind == PathKind::Regular) env.Remove(temp);
+    }
+  } catch (const std::exception&) {
+    // Only room is lost.
+  }
+}
 
 std::string StakeLogName(int matches) { return Fmt("%s-%d.log", kDataBaseName, matches); }
 
@@ -533,9 +551,15 @@ bool StakeStore::Contains(int32_t drawNumber, const NumberSet& numbers) {
 }
 
 bool StakeStore::Rewrite(const std::function<bool(int64_t, const StakeRecord&)>& keep) {
-  const std::string temp = JoinPath(dataDir_, std::string(kDataBaseName) + ".~tmp");
+  // A linked stakes file is rewritten beside its target, so the link stays
+  // and the rename never crosses disks.
+  std::string target = path_, temp = StakesTempPath(dataDir_);
   try {
     if (!HasRecords()) throw Error(kNotOpen);
+    const std::optional<std::string> at = RenameTarget(env_, path_);
+    if (!at) throw Error(Fmt("Не удалось записать файл \"%s\": это не обычный файл", path_.c_str()));
+    target = *at;
+    temp = StakesTempPath(std::filesystem::path(target).parent_path().string());
     const int64_t count = RecordCount();
     std::string kept;
     std::array<char, kStakeRecordSize> bytes;
@@ -549,7 +573,7 @@ bool StakeStore::Rewrite(const std::function<bool(int64_t, const StakeRecord&)>&
     // without the lock, and no moment without a whole stakes file.
     auto file = env_.OpenFile(temp, FileMode::Locked);
     try {
-      env_.Rename(temp, path_);
+      env_.Rename(temp, target);
     } catch (const std::exception& e) {
       file.reset();
       throw Error(Fmt("Ошибка переименования / удаления временного файла ставок %s!\r\r%s", temp.c_str(), e.what()));

@@ -81,6 +81,13 @@ std::string StakeCellText(const StakeRecord& r, int column);
 std::vector<std::string> StakeRow(const StakeRecord& r);
 
 std::string StakesPath(const std::string& dataDir);
+// Where a rewrite of the stakes file puts the new file before the rename;
+// only the holder of the stakes file's lock writes it.
+std::string StakesTempPath(const std::string& folder);
+// Removes what killed runs left in the data folder (and beside a linked
+// stakes file's target). Only the holder of the stakes file's lock may call
+// it: that lock is what stops any other run of ours from writing there.
+void RemoveDataLeftovers(Env& env, const std::string& dataDir);
 // "Pentalux5_5v36-%d.log" for a match count.
 std::string StakeLogName(int matches);
 // One line of a stakes log, without the line break.

@@ -156,7 +156,7 @@ std::optional<std::string> SystemStore::FindFile(int k) {
 }
 
 std::vector<SystemLine> SystemStore::ReadLines(const std::string& path, int k) {
-  return ParseSystemText(Cp1251ToUtf8(env_.ReadFile(path)), k, NameOf(path));
+  return ParseSystemText(Cp1251ToUtf8(env_.ReadFile(path, kSystemReadLimit)), k, NameOf(path));
 }
 
 SystemLoad SystemStore::LoadSystemFor(const std::vector<int>& numbers) {

@@ -24,6 +24,8 @@ class Host;
 
 inline constexpr int kSystemMinNumbers = 6, kSystemMaxNumbers = 36;
 inline constexpr int kSystemMaxBlock = 4;
+// Every line of a 36-number system, C(36,5), with room to spare.
+inline constexpr size_t kSystemReadLimit = size_t(kCapacity) * 40;
 
 // The description of one system, as the catalogue lists it.
 struct tSystemInfo {

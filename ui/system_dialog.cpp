@@ -25,6 +25,7 @@
 #include "core/text.h"
 #include "frame/frame.h"
 #include "stakes/system_check.h"
+#include "stakes/systems.h"
 #include "ui/desktop.h"
 #include "ui/page_context.h"
 
@@ -420,7 +421,7 @@ void TFormSystem::LoadFromFile() {
   const std::optional<std::string> path = context_.GetHost().ChooseOpenFile(kTextFiles);
   if (!path) return;
   try {
-    combinations_->setPlainText(Shown(TextOfFile(context_.Frame().GetEnv().ReadFile(*path))));
+    combinations_->setPlainText(Shown(TextOfFile(context_.Frame().GetEnv().ReadFile(*path, kSystemReadLimit))));
   } catch (const std::exception& e) {
     context_.GetHost().ShowError(e.what());
     return;

@@ -410,5 +410,44 @@ TEST_F(WriteFaults, TwoWritersOfOneFileNeverShareATemporaryFile) {
   EXPECT_NE(UniqueTempPath(path), UniqueTempPath(path));
 }
 
+// The archive and the stakes file kept on another disk, linked into the
+// data folder: every failure keeps the target and the link, and a success
+// writes the target.
+TEST_F(WriteFaults, LinkedArchiveAndStakesFile) {
+  test::TempDir elsewhere;
+  const std::string archive = elsewhere.File("Pentalux5_5v36.ldr");
+  ThreeDraws().Save(Env::Real(), archive);
+  std::filesystem::create_symlink(archive, ArchivePath(dir.Path()));
+  WriteFaultMatrix m{archive, test::ReadBytes(archive), [&](FaultEnv& env, WriteFault f) {
+                       DrawArchive a;
+                       a.Load(Env::Real(), ArchivePath(dir.Path()));
+                       a.Append(test::Draw(4, {4, 5, 6, 7, 8}));
+                       ExpectThrownFor(f, "Ошибка записи в файл тиражей!\r\r", [&] { a.Save(env, ArchivePath(dir.Path())); });
+                       EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(ArchivePath(dir.Path()))));
+                       EXPECT_TRUE(test::TempFilesIn(elsewhere.Path()).empty());
+                     }};
+  test::ExpectAllKept(m.Run());
+
+  const std::string stakes = elsewhere.File("Pentalux5_5v36.lsk");
+  const std::string three = StakesFileOf(3);
+  std::filesystem::create_symlink(stakes, StakesPath(dir.Path()));
+  const std::string temp = elsewhere.File("Pentalux5_5v36.~tmp");
+  WriteFaultMatrix r{stakes, three, [&](FaultEnv& env, WriteFault f) {
+                       env.only = temp;
+                       StakeStore store(env, host, dir.Path());
+                       ASSERT_TRUE(store.Load());
+                       EXPECT_EQ(store.DeleteRows(1, 1), f == WriteFault::None);
+                       host.errors.clear();
+                       EXPECT_EQ(store.RecordCount(), f == WriteFault::None ? 2 : 3);
+                       EXPECT_FALSE(Env::Real().Exists(temp));
+                       EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(StakesPath(dir.Path()))));
+                       // The lock is on the target, and still held.
+                       StakeStore other(Env::Real(), host, dir.Path());
+                       EXPECT_THROW(other.Open(), Error);
+                     }};
+  r.faults = {WriteFault::Write, WriteFault::ShortWrite, WriteFault::Flush, WriteFault::Rename, WriteFault::DiskFull};
+  test::ExpectAllKept(r.Run());
+}
+
 }  // namespace
 }  // namespace px

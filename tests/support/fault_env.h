@@ -35,10 +35,12 @@ class FaultEnv final : public Env {
   std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
 
   bool Exists(const std::string& path) override { return Real().Exists(path); }
-  std::string ReadFile(const std::string& path) override {
+  using Env::ReadFile;
+  std::string ReadFile(const std::string& path, size_t limit) override {
     if (failRead && Hits(path)) throw Error("Ошибка ввода-вывода");
-    return Real().ReadFile(path);
+    return Real().ReadFile(path, limit);
   }
+  WriteTarget ResolveWrite(const std::string& path) override { return Real().ResolveWrite(path); }
   void WriteFile(const std::string& path, std::string_view data) override {
     ++writes;
     if (!Hits(path)) return Real().WriteFile(path, data);
