@@ -130,6 +130,13 @@ void Import(Context& ctx, const std::string& file) {
     StatusScope status(ctx.host, Fmt("Импорт тиражей из файла \"%s\"...", file.c_str()));
     result = ImportDraws(ctx.env, archive, file);
   }
+  // Nothing new because everything was there is success; a file of no draws
+  // at all is most likely the wrong file.
+  if (!result.AnyDraw()) {
+    std::string text = Fmt("Ни одной строки файла \"%s\" не удалось прочитать как тираж!", file.c_str());
+    if (result.skipped > 0) text += Fmt("\r\rПропущено строк: %d", result.skipped);
+    throw Error(text);
+  }
   SaveArchive(ctx, archive);
   ctx.out << "Добавлено тиражей: " << result.added << '\n';
   if (result.skipped > 0) ctx.out << "Пропущено строк: " << result.skipped << '\n';

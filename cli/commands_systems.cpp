@@ -32,26 +32,18 @@ constexpr size_t kCommentChars = 64;  // as the multi-stake dialog's field
 std::string Cell(const std::optional<int>& value) { return value ? std::to_string(*value) : std::string(); }
 
 void Local(Context& ctx) {
-  ErrorKeepingHost host(ctx.host);
-  SystemStore store(ctx.env, host, ctx.dataDir);
-  PrintRow(ctx.out, {"Файл", "Числа", "Блок", "Номер", "Комбинаций", "Гарантия", "Используется"});
+  SystemStore store(ctx.env, ctx.host, ctx.dataDir);
+  PrintRow(ctx.out, {"Файл", "Числа", "Блок", "Номер", "Комбинаций", "Гарантия", "Используется", "Ошибка"});
+  // A damaged file is a finding of the listing, not its failure: it says
+  // why in its row and serves no k.
   for (const LocalSystemFile& f : store.LocalFiles()) {
     std::string lines, summary;
-    try {
-      const std::vector<SystemLine> read = store.ReadLines(JoinPath(store.Directory(), f.name), f.facts.numbers);
-      lines = std::to_string(read.size());
-      summary = GuaranteeSummary(CheckSystem(read, f.facts.numbers));
-    } catch (const std::exception& e) {
-      host.ShowError(OperationError("Ошибка загрузки комбинаций системы!", e.what()).what());
+    if (f.problem.empty()) {
+      lines = std::to_string(f.lines.size());
+      summary = GuaranteeSummary(CheckSystem(f.lines, f.facts.numbers));
     }
     PrintRow(ctx.out, {f.name, Fmt("%.2d", f.facts.numbers), Cell(f.facts.block), Cell(f.facts.id), lines, summary,
-                       f.serves ? "да" : "нет"});
-  }
-  ctx.out.flush();
-  // Every file is listed; a damaged one still fails the command.
-  if (!host.error.empty()) {
-    host.Report();
-    throw CommandExit(1, "");
+                       f.serves ? "да" : "нет", f.problem});
   }
 }
 

@@ -44,7 +44,14 @@ void Sums(Context& ctx) {
   }
   std::vector<std::string> header{"Сумма", kActualSumsTitle, kTheorySumsTitle};
   for (int j = 0; j < 3; ++j) header.push_back(SumLevelTitle(j, t.levels[size_t(j)]));
+  // The chart's constants, unscaled, repeated on every row so that the
+  // output stays one table.
+  for (const char* title : {"Наибольшее число комбинаций", "Наименьшее число комбинаций", "Наибольшее число тиражей",
+                            "Уровень 1", "Уровень 2", "Уровень 3"})
+    header.push_back(title);
   PrintRow(ctx.out, header);
+  std::vector<std::string> constants{std::to_string(t.maxT), std::to_string(t.minT), std::to_string(t.maxA)};
+  for (const SumLevel& l : t.levels) constants.push_back(std::to_string(l.level));
   // The archive's sums by the theory's: a sum no draw has counts 0.
   size_t next = 0;
   for (const SumCount& s : t.theory) {
@@ -52,6 +59,7 @@ void Sums(Context& ctx) {
     const int32_t actual = next < t.actual.size() && t.actual[next].sum == s.sum ? t.actual[next].count : 0;
     std::vector<std::string> row{std::to_string(s.sum), std::to_string(actual), Height(t.Scaled(s.count))};
     for (const SumLevel& l : t.levels) row.push_back(Height(t.Scaled(l.level)));
+    row.insert(row.end(), constants.begin(), constants.end());
     PrintRow(ctx.out, row);
   }
 }

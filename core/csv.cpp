@@ -122,7 +122,10 @@ ImportResult ImportDrawsText(DrawArchive& archive, std::string_view text) {
       ++result.skipped;
       continue;
     }
-    if (!known.insert(r.number).second) continue;
+    if (!known.insert(r.number).second) {
+      ++result.present;
+      continue;
+    }
     archive.Append(r);
     ++result.added;
   }

@@ -27,6 +27,10 @@ struct ImportResult {
   // positive, numbers that are not whole numbers 1..36. Blank lines and
   // draws already in the archive are not counted.
   int skipped = 0;
+  // Draws the archive held already, by number.
+  int present = 0;
+  // Some line was a draw, new or not.
+  bool AnyDraw() const { return added + present > 0; }
 };
 
 // Appends the draws of cp1251 text that the archive does not hold yet.

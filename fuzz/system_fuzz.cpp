@@ -1,7 +1,8 @@
 // A number system file: the first byte picks k (6..36), the rest is the
-// file in the store as the system game and the scenario read it. The lines
-// read map onto k numbers without leaving them, write back unchanged, and,
-// for systems small enough to walk quickly, their check counts every draw.
+// file in the store as the system game and the scenario read it. The store's
+// listing marks the file as serving exactly when it loads; the lines read map
+// onto k numbers without leaving them, write back unchanged, and, for systems
+// small enough to walk quickly, their check counts every draw.
 #include <algorithm>
 
 #include "core/arith.h"
@@ -31,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<int> numbers;
   for (int i = 0; i < k; ++i) numbers.push_back(kNumbers - i);
   const SystemLoad load = store.LoadSystemFor(numbers);
+  // The listing and the load agree on whether the file serves k.
+  const std::vector<LocalSystemFile> listed = store.LocalFiles();
+  if (listed.size() != 1 || listed[0].serves != load.ok || listed[0].problem.empty() != load.ok ||
+      listed[0].lines.size() != load.combinations.size())
+    __builtin_trap();
   if (!load.ok) return 0;
   if (load.text != path || load.combinations.empty()) __builtin_trap();
   for (const Combination& c : load.combinations) {

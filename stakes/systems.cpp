@@ -144,13 +144,25 @@ bool SystemStore::IsFolder(const std::string& path) {
   return env_.Exists(path + "/.");
 }
 
-std::optional<std::string> SystemStore::FindFile(int k) {
+std::vector<std::string> SystemStore::FilesFor(int k) {
   std::vector<std::string> names = env_.ListDir(directory_);
   std::sort(names.begin(), names.end());
+  std::vector<std::string> paths;
   for (const std::string& name : names) {
     if (!MatchesSystemPattern(name, k)) continue;
     const std::string path = JoinPath(directory_, name);
-    if (!IsFolder(path)) return path;
+    if (!IsFolder(path)) paths.push_back(path);
+  }
+  return paths;
+}
+
+std::optional<std::string> SystemStore::FindFile(int k) {
+  for (const std::string& path : FilesFor(k)) {
+    try {
+      ReadLines(path, k);
+      return path;
+    } catch (const std::exception&) {
+    }
   }
   return std::nullopt;
 }
@@ -161,11 +173,18 @@ std::vector<SystemLine> SystemStore::ReadLines(const std::string& path, int k) {
 
 SystemLoad SystemStore::LoadSystemFor(const std::vector<int>& numbers) {
   const int k = int(numbers.size());
-  const std::optional<std::string> path = FindFile(k);
-  if (!path) return MissingSystem(host_, k);
-  SystemLoad load;
-  try {
-    const std::vector<SystemLine> lines = ReadLines(*path, k);
+  const std::vector<std::string> paths = FilesFor(k);
+  if (paths.empty()) return MissingSystem(host_, k);
+  std::vector<std::string> problems;
+  for (const std::string& path : paths) {
+    std::vector<SystemLine> lines;
+    try {
+      lines = ReadLines(path, k);
+    } catch (const std::exception& e) {
+      problems.push_back(e.what());
+      continue;
+    }
+    SystemLoad load;
     load.combinations.reserve(lines.size());
     for (const SystemLine& line : lines) {
       Combination c{};
@@ -173,12 +192,20 @@ SystemLoad SystemStore::LoadSystemFor(const std::vector<int>& numbers) {
       load.combinations.push_back(c);
     }
     load.ok = true;
-    load.text = *path;
-  } catch (const std::exception& e) {
-    load = SystemLoad{};
-    load.text = e.what();
-    host_.ShowError(OperationError("Ошибка загрузки комбинаций системы!", e.what()).what());
+    load.text = path;
+    std::string untold;
+    for (const std::string& p : problems)
+      if (toldSkips_.insert(p).second) untold += (untold.empty() ? "" : "\r") + p;
+    if (!untold.empty())
+      host_.ShowWarning(Fmt("Система для %d чисел загружена из файла \"%s\", поврежденные файлы пропущены:\r\r%s", k,
+                            NameOf(path).c_str(), untold.c_str()));
+    return load;
   }
+  std::string reasons;
+  for (const std::string& p : problems) reasons += (reasons.empty() ? "" : "\r") + p;
+  host_.ShowError(OperationError("Ошибка загрузки комбинаций системы!", reasons).what());
+  SystemLoad load;
+  load.text = problems.front();
   return load;
 }
 
@@ -211,11 +238,18 @@ std::vector<LocalSystemFile> SystemStore::LocalFiles() {
   std::map<int, bool> served;
   for (const std::string& name : names) {
     const std::optional<SystemFileFacts> facts = ParseSystemFileName(name);
-    if (!facts || IsFolder(JoinPath(directory_, name))) continue;
-    LocalSystemFile f{name, *facts, false};
-    f.serves = !served[facts->numbers];
-    served[facts->numbers] = true;
-    files.push_back(f);
+    const std::string path = JoinPath(directory_, name);
+    if (!facts || IsFolder(path)) continue;
+    LocalSystemFile f{name, *facts, false, {}, {}};
+    try {
+      f.lines = ReadLines(path, facts->numbers);
+    } catch (const std::exception& e) {
+      f.problem = e.what();
+    }
+    // As FindFile: the first by name that reads.
+    f.serves = f.problem.empty() && !served[facts->numbers];
+    if (f.serves) served[facts->numbers] = true;
+    files.push_back(std::move(f));
   }
   std::stable_sort(files.begin(), files.end(), [](const LocalSystemFile& a, const LocalSystemFile& b) {
     return a.facts.numbers < b.facts.numbers;

@@ -5,12 +5,13 @@
 // The system game and the scenario's system stakes ask the store for the
 // system of k numbers; it maps the system's positions onto those numbers.
 // A system file is hostile input: every line must hold five different
-// positions of 1..k, or the load fails with its reason.
+// positions of 1..k, or the file serves no k and its reason is told.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +115,9 @@ struct LocalSystemFile {
   std::string name;
   SystemFileFacts facts;
   bool serves = false;  // the file a load for its k reads
+  // The lines over its k; empty when it does not read, and then the reason.
+  std::vector<SystemLine> lines;
+  std::string problem;
 };
 
 // The folder "Systems" of a data folder. Reads and writes go through the
@@ -129,16 +133,19 @@ class SystemStore final : public SystemSource {
   std::string FilePath(const tSystemInfo& info) const;
 
   // The file that serves k numbers: among the files (not folders) that
-  // match the pattern for k, the first in byte order of their names, so
-  // the choice never depends on the order the folder lists them in.
+  // match the pattern for k, the first in byte order of their names that
+  // reads as a system of k, so the choice never depends on the order the
+  // folder lists them in and one damaged file does not hide a good one.
   std::optional<std::string> FindFile(int k);
   // The lines of a file over k positions; throws Error.
   std::vector<SystemLine> ReadLines(const std::string& path, int k);
 
   // Finds and reads the system for the k numbers given, in the caller's
-  // order. No file: the box of a missing system; a file that cannot be read
-  // or is malformed: "Ошибка загрузки комбинаций системы!\r\r%s" with the
-  // reason, which is also the failure text.
+  // order. No file: the box of a missing system. A file that cannot be read
+  // or is malformed is passed over for the next of its k, with a warning
+  // naming it, once per store and reason (a test run loads at every pass).
+  // No file of k reads: "Ошибка загрузки комбинаций системы!\r\r%s" with
+  // their reasons; the first one's is the failure text.
   SystemLoad LoadSystemFor(const std::vector<int>& numbers) override;
 
   // Writes the system's lines (CR LF after each) to its file, creating the
@@ -150,15 +157,19 @@ class SystemStore final : public SystemSource {
   bool DeleteLocalFile(const tSystemInfo& info);
 
   // Every file of the store that some k's pattern matches, by k and then
-  // by name.
+  // by name, each read over its k; the one that serves its k is marked as
+  // FindFile chooses it. Never throws for a file that does not read.
   std::vector<LocalSystemFile> LocalFiles();
 
  private:
   bool IsFolder(const std::string& path);
+  // The files matching k's pattern, by name.
+  std::vector<std::string> FilesFor(int k);
 
   Env& env_;
   Host& host_;
   std::string directory_;
+  std::set<std::string> toldSkips_;
 };
 
 }  // namespace px

@@ -110,12 +110,11 @@ PrefetchData FullSetDistribution(const TStatList& registry, int method) {
             [](const PrefetchRecord& a, const PrefetchRecord& b) { return a.key < b.key; });
   PrefetchData data;
   data.records = std::move(records);
-  if (!data.records.empty()) {
-    data.minCount = INT32_MAX;
-    for (const PrefetchRecord& r : data.records) {
-      data.minCount = std::min(data.minCount, r.count);
-      data.maxCount = std::max(data.maxCount, r.count);
-    }
+  // A min over no values stays at its start, as the statistics table's does.
+  data.minCount = INT32_MAX;
+  for (const PrefetchRecord& r : data.records) {
+    data.minCount = std::min(data.minCount, r.count);
+    data.maxCount = std::max(data.maxCount, r.count);
   }
   return data;
 }

@@ -2,7 +2,8 @@
 // occurs over all 376,992 combinations, kept per method in
 // Prefetchs/Pentalux5_5v36_<CODE>.dfc of the data folder: 12-byte records
 // (Key1..Key4 as u16, Count as i32) in ascending key order, then the trailer
-// (MinCount, MaxCount, 0), all little-endian.
+// (MinCount, MaxCount, 0), all little-endian. A distribution without values
+// (ROWA of a one-column matrix) is the trailer alone, MinCount 2147483647.
 #pragma once
 
 #include <cstdint>

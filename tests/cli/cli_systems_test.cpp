@@ -19,7 +19,7 @@ namespace {
 using Result = test::CliResult;
 using Row = std::vector<std::string>;
 
-const Row kLocalTitles = {"Файл", "Числа", "Блок", "Номер", "Комбинаций", "Гарантия", "Используется"};
+const Row kLocalTitles = {"Файл", "Числа", "Блок", "Номер", "Комбинаций", "Гарантия", "Используется", "Ошибка"};
 const Row kStakeTitles = {"Тираж", "Ставка", "Комментарий"};
 
 // Every 5-subset of positions 1..k, one per line.
@@ -107,18 +107,54 @@ TEST_F(CliSystemsTest, ImportPutsTheFileInTheStoreOnePerK) {
   r = Run({"systems", "local"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.Rows(), (std::vector<Row>{kLocalTitles,
-                                        {"5-08-0_0000.dat", "08", "0", "0", "2", "2:1 3:2 4:2 5:3", "да"},
-                                        {"5-08-9_0001.dat", "08", "9", "1", "1", "2:0 3:0 4:1 5:2", "нет"},
-                                        {"5-10-0_0003.dat", "10", "0", "3", "252", "2:2 3:3 4:4 5:5", "да"}}));
+                                        {"5-08-0_0000.dat", "08", "0", "0", "2", "2:1 3:2 4:2 5:3", "да", ""},
+                                        {"5-08-9_0001.dat", "08", "9", "1", "1", "2:0 3:0 4:1 5:2", "нет", ""},
+                                        {"5-10-0_0003.dat", "10", "0", "3", "252", "2:2 3:3 4:4 5:5", "да", ""}}));
+}
 
-  // A damaged file is listed and fails the command.
-  test::WriteBytes(Store("5-09-0_0005.dat"), "01 02 03\r\n");
-  r = Run({"systems", "local"});
+TEST_F(CliSystemsTest, ADamagedFileIsListedWithItsReasonAndPassedOver) {
+  ASSERT_EQ(Run({"systems", "import", Text("t.txt", "1 2 3 4 5\n10 9 8 7 6\n2 4 6 8 10\n"), "--numbers", "10", "--id",
+                 "4"})
+                .code,
+            0);
+  ASSERT_EQ(Run({"systems", "import", Text("s.txt", "1 2 3 4 5\n"), "--numbers", "8", "--id", "6"}).code, 0);
+  // Placed by hand: ahead of the good ten by name, and the only eleven.
+  const std::string ten = "Строка 2 файла системы \"5-10-0_0001.dat\": позиция 12 вне диапазона от 1 до 10!";
+  const std::string eleven = "Строка 1 файла системы \"5-11-0_0002.dat\": позиция 12 вне диапазона от 1 до 11!";
+  test::WriteBytes(Store("5-10-0_0001.dat"), "01 02 03 04 05\r\n01 02 03 04 12\r\n");
+  test::WriteBytes(Store("5-11-0_0002.dat"), "01 02 03 04 12\r\n");
+  test::WriteBytes(Store("5-09-0_0003.dat"), "01 02 03\r\n");
+
+  // Every file is listed; the listing itself succeeded.
+  Result r = Run({"systems", "local"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.Rows(),
+            (std::vector<Row>{kLocalTitles,
+                              {"5-08-0_0006.dat", "08", "0", "6", "1", "2:0 3:0 4:1 5:2", "да", ""},
+                              {"5-09-0_0003.dat", "09", "0", "3", "", "", "нет",
+                               "В строке 1 файла системы \"5-09-0_0003.dat\" меньше пяти чисел!"},
+                              {"5-10-0_0001.dat", "10", "0", "1", "", "", "нет", ten},
+                              {"5-10-0_0004.dat", "10", "0", "4", "3", "2:1 3:2 4:2 5:3", "да", ""},
+                              {"5-11-0_0002.dat", "11", "0", "2", "", "", "нет", eleven}}));
+
+  // The game for ten plays the file that serves ten, and says what it passed over.
+  r = Run({"systems", "game", "--all", "--remove-numbers", AllBut10()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "Система для 10 чисел загружена из файла \"5-10-0_0004.dat\", поврежденные файлы пропущены:\n\n" +
+                       ten + "\n");
+  const std::string all = "Системная игра для 10 чисел [вся система]: 5-10-0_0004";
+  EXPECT_EQ(r.Rows(), (std::vector<Row>{kStakeTitles,
+                                        {"7", "1;2;3;4;5", all},
+                                        {"7", "6;7;8;9;10", all},
+                                        {"7", "2;4;6;8;10", all}}));
+  EXPECT_EQ(Stakes().size(), 3u);
+
+  // Eleven has no good file: nothing is staked.
+  r = Run({"systems", "game", "--all", "--remove-numbers", AllBut10().substr(3)});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.Rows().size(), 5u);
-  EXPECT_EQ(r.Rows()[3], (Row{"5-09-0_0005.dat", "09", "0", "5", "", "", "да"}));
-  EXPECT_EQ(r.err, "Ошибка загрузки комбинаций системы!\n\nВ строке 1 файла системы \"5-09-0_0005.dat\" меньше пяти "
-                   "чисел!\n");
+  EXPECT_EQ(r.err, "Ошибка загрузки комбинаций системы!\n\n" + eleven + "\n");
+  EXPECT_EQ(Stakes().size(), 3u);
 }
 
 TEST_F(CliSystemsTest, CheckProvesTheGuaranteeAndCountsEveryDraw) {
@@ -248,6 +284,14 @@ TEST_F(CliSystemsTest, ScenarioSystemStakesComeFromTheStore) {
   EXPECT_NE(log.find("{#} Системная игра для 36 чисел [все система]: загружен файл \"5-36-0_0000\""), std::string::npos);
   EXPECT_NE(log.find("{#} Системная игра для 36 чисел [система * комбинации]: загружен файл \"5-36-0_0000\""),
             std::string::npos);
+  EXPECT_EQ(r.err, "");
+
+  // A damaged file ahead of it is passed over at every pass, and told once.
+  test::WriteBytes(Store("5-36-0_000.dat"), "01 02 03 04 37\r\n");
+  r = Run({"test", dir.File("s.lsc"), "--count", "2"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "Система для 36 чисел загружена из файла \"5-36-0_0000.dat\", поврежденные файлы пропущены:\n\n"
+                   "Строка 1 файла системы \"5-36-0_000.dat\": позиция 37 вне диапазона от 1 до 36!\n");
 }
 
 }  // namespace

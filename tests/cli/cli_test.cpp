@@ -113,6 +113,44 @@ TEST_F(CliTest, ImportExportAndSkippedLines) {
   EXPECT_EQ(Archive().Count(), 3);
 }
 
+TEST_F(CliTest, ImportOfAFileWithoutDrawsFailsButOfKnownDrawsSucceeds) {
+  const std::string known = dir.File("known.csv");
+  test::WriteBytes(known, "1;\"01/04/1995\";1;2;3;4;5\r\n2;\"01/07/1995\";6;7;8;9;10\r\n");
+  ASSERT_EQ(Run({"draws", "import", known}).code, 0);
+  const std::string archive = test::ReadBytes(ArchivePath(dir.Path()));
+
+  // Every draw there already: nothing to add is no failure.
+  Result r = Run({"draws", "import", known});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "Добавлено тиражей: 0\n");
+  EXPECT_EQ(r.err, "");
+  // Known draws beside rejected lines: still draws.
+  const std::string mixed = dir.File("mixed.csv");
+  test::WriteBytes(mixed, "garbage\r\n2;\"01/07/1995\";6;7;8;9;10\r\n");
+  r = Run({"draws", "import", mixed});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "Добавлено тиражей: 0\nПропущено строк: 1\n");
+
+  // Not one line is a draw: a number out of range, a bad field count, a
+  // draw number that is not positive.
+  const std::string rejected = dir.File("rejected.csv");
+  test::WriteBytes(rejected, "3;\"01/11/1995\";1;2;3;4;37\r\n\r\ngarbage\r\n0;\"01/14/1995\";1;2;3;4;5\r\n");
+  r = Run({"draws", "import", rejected});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Ни одной строки файла \"" + rejected + "\" не удалось прочитать как тираж!\n\nПропущено строк: 3\n");
+
+  // An empty file, and one of blank lines only, hold no draw either.
+  const std::string empty = dir.File("empty.csv");
+  for (const std::string& bytes : {std::string(), std::string("\r\n  \r\n")}) {
+    test::WriteBytes(empty, bytes);
+    r = Run({"draws", "import", empty});
+    EXPECT_EQ(r.code, 1) << bytes.size();
+    EXPECT_EQ(r.err, "Ни одной строки файла \"" + empty + "\" не удалось прочитать как тираж!\n");
+  }
+  EXPECT_EQ(test::ReadBytes(ArchivePath(dir.Path())), archive);
+}
+
 TEST_F(CliTest, DamagedArchiveIsReportedAndNeverOverwritten) {
   std::string path = ArchivePath(dir.Path());
   DrawArchive a;

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+
 #include "core/archive.h"
 #include "core/env.h"
+#include "core/text.h"
 #include "support/cli_result.h"
 #include "support/draws.h"
 #include "support/temp_dir.h"
@@ -77,12 +83,14 @@ TEST_F(CliViewsTest, SumsShowsTheConstantsAndTheScaledLines) {
                             "Теоретическое распределение сумм (по комбинациям)",
                             "Диапазон 1 (от 1/3 и выше по оси Y) - суммы 59-126",
                             "Диапазон 2 (от 1/2 и выше по оси Y) - суммы 66-119",
-                            "Диапазон 3 (от 2/3 и выше по оси Y) - суммы 72-113"}));
+                            "Диапазон 3 (от 2/3 и выше по оси Y) - суммы 72-113", "Наибольшее число комбинаций",
+                            "Наименьшее число комбинаций", "Наибольшее число тиражей", "Уровень 1", "Уровень 2",
+                            "Уровень 3"}));
   const SumsTables t = ComputeSums(a);
   ASSERT_EQ(t.maxA, 2);
   for (size_t i = 1; i < rows.size(); ++i) {
     const int sum = 14 + int(i);
-    ASSERT_EQ(rows[i].size(), 6u);
+    ASSERT_EQ(rows[i].size(), 12u);
     EXPECT_EQ(rows[i][0], std::to_string(sum));
     EXPECT_EQ(rows[i][1], sum == 100 ? "2" : sum == 15 || sum == 95 ? "1" : "0") << sum;
     EXPECT_EQ(rows[i][2], Fmt("%.2f", t.Scaled(t.theory[i - 1].count)));
@@ -90,6 +98,8 @@ TEST_F(CliViewsTest, SumsShowsTheConstantsAndTheScaledLines) {
     EXPECT_EQ(rows[i][3], "0.67");
     EXPECT_EQ(rows[i][4], "1.00");
     EXPECT_EQ(rows[i][5], "1.33");
+    EXPECT_EQ(std::vector<std::string>(rows[i].begin() + 6, rows[i].end()),
+              (Cells{"6660", "1", "2", "2221", "3331", "4441"}));
   }
   EXPECT_EQ(rows[92 - 14][2], "2.00");
   EXPECT_EQ(rows[93 - 14][2], "2.00");
@@ -101,7 +111,59 @@ TEST_F(CliViewsTest, SumsShowsTheConstantsAndTheScaledLines) {
   const auto empty = Run({"sums"}).Rows();
   ASSERT_EQ(empty.size(), 157u);
   EXPECT_EQ(empty[0][5], "Диапазон 3 (от 2/3 и выше по оси Y) - суммы 72-113");
-  EXPECT_EQ(empty[79], (Cells{"93", "0", "0.00", "0.00", "0.00", "0.00"}));
+  EXPECT_EQ(empty[79], (Cells{"93", "0", "0.00", "0.00", "0.00", "0.00", "6660", "1", "0", "2221", "3331", "4441"}));
+}
+
+TEST_F(CliViewsTest, SumsOfTheDemoArchiveCarryTheChartsConstants) {
+  const std::string csv = std::string(PENTALUX_SOURCE_DIR) + "/demo/demo_draws_vantora5.csv";
+  ASSERT_EQ(Run({"draws", "import", csv}).code, 0);
+  Result r = Run({"sums"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto rows = r.Rows();
+  ASSERT_EQ(rows.size(), 157u);
+  EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 6, rows[0].end()),
+            (Cells{"Наибольшее число комбинаций", "Наименьшее число комбинаций", "Наибольшее число тиражей",
+                   "Уровень 1", "Уровень 2", "Уровень 3"}));
+
+  // The theory by enumeration, the archive's sums straight from the file.
+  std::map<int, int32_t> theory;
+  for (int a = 1; a <= 36; ++a)
+    for (int b = a + 1; b <= 36; ++b)
+      for (int c = b + 1; c <= 36; ++c)
+        for (int d = c + 1; d <= 36; ++d)
+          for (int e = d + 1; e <= 36; ++e) ++theory[a + b + c + d + e];
+  std::map<int, int32_t> actual;
+  for (const std::string& line : SplitAny(test::ReadBytes(csv), "\r\n", true)) {
+    const auto fields = SplitAny(line, ";", false);
+    ASSERT_EQ(fields.size(), 7u) << line;
+    int sum = 0;
+    for (size_t i = 2; i < 7; ++i) sum += std::stoi(fields[i]);
+    ++actual[sum];
+  }
+  int32_t maxT = 0, minT = INT32_MAX, maxA = 0;
+  for (const auto& [sum, n] : theory) maxT = std::max(maxT, n), minT = std::min(minT, n);
+  for (const auto& [sum, n] : actual) maxA = std::max(maxA, n);
+  ASSERT_EQ(maxT, 6660);
+  ASSERT_EQ(minT, 1);
+  ASSERT_GT(maxA, 1);
+  // Levels at a third, a half and two thirds of minT..maxT, cut to whole counts.
+  const double w = maxT - minT + 1;
+  const int32_t levels[3] = {int32_t(std::trunc(minT + w / 3)), int32_t(std::trunc(minT + w / 2)),
+                             int32_t(std::trunc(minT + 2 * w / 3))};
+  EXPECT_EQ((std::vector<int32_t>(levels, levels + 3)), (std::vector<int32_t>{2221, 3331, 4441}));
+
+  const Cells constants{"6660", "1", std::to_string(maxA), "2221", "3331", "4441"};
+  for (size_t i = 1; i < rows.size(); ++i) {
+    const int sum = 14 + int(i);
+    ASSERT_EQ(rows[i].size(), 12u) << sum;
+    EXPECT_EQ(rows[i][0], std::to_string(sum));
+    EXPECT_EQ(rows[i][1], std::to_string(actual[sum])) << sum;
+    EXPECT_EQ(rows[i][2], Fmt("%.2f", double(theory[sum]) / maxT * maxA)) << sum;
+    for (size_t j = 0; j < 3; ++j) EXPECT_EQ(rows[i][3 + j], Fmt("%.2f", double(levels[j]) / maxT * maxA));
+    EXPECT_EQ(std::vector<std::string>(rows[i].begin() + 6, rows[i].end()), constants) << sum;
+  }
+  // The curve's top is the archive's tallest sum.
+  EXPECT_EQ(rows[92 - 14][2], Fmt("%.2f", double(maxA)));
 }
 
 }  // namespace

@@ -102,6 +102,8 @@ TEST(CsvImport, RoundTripAndReimport) {
   r = ImportDraws(Env::Real(), b, path);
   EXPECT_EQ(r.added, 0);
   EXPECT_EQ(r.skipped, 0);
+  EXPECT_EQ(r.present, 5);
+  EXPECT_TRUE(r.AnyDraw());
   EXPECT_EQ(b.Records(), a.Records());
 }
 
@@ -130,6 +132,7 @@ TEST(CsvImport, SixAndSevenFieldNumbering) {
   r = ImportDrawsText(gaps, "\"01/01/2000\";1;2;3;4;5\n");
   EXPECT_EQ(r.added, 0);
   EXPECT_EQ(r.skipped, 0);
+  EXPECT_EQ(r.present, 1);
   EXPECT_EQ(gaps.Count(), 3);
 }
 
@@ -180,6 +183,7 @@ TEST(CsvImport, SkippedLines) {
   ImportResult r = ImportDrawsText(a, text);
   EXPECT_EQ(r.skipped, 16);
   EXPECT_EQ(r.added, 1);
+  EXPECT_EQ(r.present, 1);
   ASSERT_EQ(a.Count(), 4);
   EXPECT_EQ(a.At(3).number, 20);
   EXPECT_EQ(a.At(3).numbers, (Combination{1, 2, 3, 4, 6}));

@@ -152,6 +152,35 @@ TEST_F(SystemGameTest, ASingleCombinationLooksForAFiveNumberSystem) {
   EXPECT_TRUE(f->IsIdle());
 }
 
+TEST_F(SystemGameTest, ADamagedFileIsPassedOverWithAWarning) {
+  auto f = Start();
+  PutSystem("5-10-0_0001.dat", "01 02 03 04 05\r\n01 02 03 04 12\r\n");
+  PutSystem("5-10-3_0017.dat", "01 02 03 04 05\r\n10 09 08 07 06\r\n");
+  f->CombsPaste(kTenNumbers);
+  host.Reset();
+  const std::optional<SystemGameDraft> draft = PrepareSystemGame(*f, true);
+  ASSERT_TRUE(draft) << host.errors.at(0);
+  EXPECT_TRUE(host.errors.empty());
+  EXPECT_EQ(draft->file, dir.File("Systems/5-10-3_0017.dat"));
+  EXPECT_EQ(draft->comment, "Системная игра для 10 чисел [вся система]: 5-10-3_0017");
+  EXPECT_EQ(draft->combinations.size(), 2u);
+  ASSERT_EQ(host.warnings.size(), 1u);
+  EXPECT_NE(host.warnings[0].find("Строка 2 файла системы \"5-10-0_0001.dat\": позиция 12 вне диапазона от 1 до 10!"),
+            std::string::npos)
+      << host.warnings[0];
+  EXPECT_EQ(PlaySystemGame(*f, *draft, draft->drawNumber, 1, draft->comment).combinations, 2);
+
+  // With no good file left the game does not start, and says why.
+  std::filesystem::remove(dir.File("Systems/5-10-3_0017.dat"));
+  host.Reset();
+  EXPECT_FALSE(PrepareSystemGame(*f, true));
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0], "Ошибка загрузки комбинаций системы!\r\rСтрока 2 файла системы \"5-10-0_0001.dat\": "
+                            "позиция 12 вне диапазона от 1 до 10!");
+  EXPECT_EQ(f->Stakes()->RecordCount(), 2);
+  EXPECT_TRUE(f->IsIdle());
+}
+
 TEST_F(SystemGameTest, TwelveLinesForThreeDrawsMakeThirtySixStakesEachAfterASeparator) {
   auto f = Start();
   std::string text;

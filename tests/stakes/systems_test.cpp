@@ -8,6 +8,7 @@
 #include "core/env.h"
 #include "core/errors.h"
 #include "stakes/systems.h"
+#include "support/fault_env.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
 
@@ -184,6 +185,75 @@ TEST_F(SystemStoreTest, AMalformedFileFailsTheLoadWithItsReason) {
   EXPECT_FALSE(store.LoadSystemFor({1, 2, 3, 4, 5, 6}).ok);
   EXPECT_EQ(host.errors.at(0), "Ошибка загрузки комбинаций системы!\r\rСтрока 1 файла системы \"5-06-0_0001.dat\": "
                                "\"пять\" не является целым числом!");
+}
+
+TEST_F(SystemStoreTest, ADamagedFileIsPassedOverForTheNextOfItsK) {
+  const std::string bad = "Строка 2 файла системы \"5-10-0_0001.dat\": позиция 12 вне диапазона от 1 до 10!";
+  Put("5-10-0_0001.dat", "01 02 03 04 05\r\n01 02 03 04 12\r\n");
+  Put("5-10-1_0002.dat", "10 09 08 07 06\r\n");
+  Put("5-11-0_0003.dat", "01 02 03\r\n");
+  const std::vector<int> numbers = {7, 3, 22, 15, 16, 28, 29, 30, 31, 32};
+  SystemLoad load = store.LoadSystemFor(numbers);
+  ASSERT_TRUE(load.ok) << (host.errors.empty() ? "" : host.errors[0]);
+  EXPECT_EQ(load.text, dir.File("Systems/5-10-1_0002.dat"));
+  EXPECT_EQ(load.combinations, (std::vector<Combination>{{32, 31, 30, 29, 28}}));
+  EXPECT_TRUE(host.errors.empty());
+  ASSERT_EQ(host.warnings.size(), 1u);
+  EXPECT_EQ(host.warnings[0], "Система для 10 чисел загружена из файла \"5-10-1_0002.dat\", поврежденные файлы "
+                              "пропущены:\r\r" + bad);
+  EXPECT_EQ(store.FindFile(10), dir.File("Systems/5-10-1_0002.dat"));
+
+  // Told once: a test run loads the system at every pass.
+  host.Reset();
+  EXPECT_TRUE(store.LoadSystemFor(numbers).ok);
+  EXPECT_TRUE(host.warnings.empty());
+  // Damaged another way, it is told again.
+  Put("5-10-0_0001.dat", "01 02 03 04 05 06\r\n01 01 02 03 04\r\n");
+  EXPECT_TRUE(store.LoadSystemFor(numbers).ok);
+  ASSERT_EQ(host.warnings.size(), 1u);
+  EXPECT_NE(host.warnings[0].find("Строка 2 файла системы \"5-10-0_0001.dat\": позиция 1 повторяется!"),
+            std::string::npos);
+  Put("5-10-0_0001.dat", "01 02 03 04 05\r\n01 02 03 04 12\r\n");
+
+  // The listing agrees: the damaged file serves nothing and says why.
+  const std::vector<LocalSystemFile> files = store.LocalFiles();
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0].name, "5-10-0_0001.dat");
+  EXPECT_FALSE(files[0].serves);
+  EXPECT_EQ(files[0].problem, bad);
+  EXPECT_TRUE(files[0].lines.empty());
+  EXPECT_EQ(files[1].name, "5-10-1_0002.dat");
+  EXPECT_TRUE(files[1].serves);
+  EXPECT_EQ(files[1].problem, "");
+  EXPECT_EQ(files[1].lines, (std::vector<SystemLine>{{10, 9, 8, 7, 6}}));
+  EXPECT_EQ(files[2].name, "5-11-0_0003.dat");
+  EXPECT_FALSE(files[2].serves);
+  EXPECT_EQ(files[2].problem, "В строке 1 файла системы \"5-11-0_0003.dat\" меньше пяти чисел!");
+
+  // No file of k reads: the load fails with every reason, the first as its text.
+  Put("5-11-1_0004.dat", "01 02 03 04 05\r\nx\r\n");
+  host.Reset();
+  load = store.LoadSystemFor({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+  EXPECT_FALSE(load.ok);
+  EXPECT_TRUE(load.combinations.empty());
+  EXPECT_EQ(load.text, files[2].problem);
+  EXPECT_TRUE(host.warnings.empty());
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0], "Ошибка загрузки комбинаций системы!\r\r" + files[2].problem +
+                                "\rВ строке 2 файла системы \"5-11-1_0004.dat\" меньше пяти чисел!");
+  EXPECT_FALSE(store.FindFile(11));
+  for (const LocalSystemFile& f : store.LocalFiles()) EXPECT_EQ(f.serves, f.name == "5-10-1_0002.dat") << f.name;
+
+  // A file that cannot be read at all is passed over the same way.
+  test::FaultEnv faulty;
+  faulty.failRead = true;
+  faulty.only = "5-10-0_0001.dat";
+  SystemStore unreadable(faulty, host, dir.Path());
+  host.Reset();
+  EXPECT_EQ(unreadable.LoadSystemFor(numbers).text, dir.File("Systems/5-10-1_0002.dat"));
+  ASSERT_EQ(host.warnings.size(), 1u);
+  EXPECT_NE(host.warnings[0].find("Ошибка ввода-вывода"), std::string::npos);
+  EXPECT_EQ(unreadable.LocalFiles()[0].problem, "Ошибка ввода-вывода");
 }
 
 TEST_F(SystemStoreTest, SavedFilesCarryTheirLinesAndTheCreationTime) {

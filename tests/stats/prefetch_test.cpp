@@ -120,6 +120,43 @@ TEST(Prefetch, FileLayoutOfBuiltFiles) {
             (std::vector<int32_t>{8568, 124848, 0}));
 }
 
+TEST(Prefetch, ADistributionWithoutValuesIsTheTrailerAlone) {
+  // A one-column matrix has no neighbouring columns: ROWA meets no value.
+  Methods m;
+  m.registry.Config().data.MatrixCols = 1;
+  m.registry.Fill();
+  const int rowa = m["ROWA"];
+  ASSERT_TRUE(m.registry.HasFullSet(rowa));
+  TempDir dir;
+  PrefetchFiles files(Env::Real(), dir.Path());
+  const PrefetchData built = files.Build(m.registry, rowa, nullptr);
+  EXPECT_TRUE(built.records.empty());
+  EXPECT_EQ(built.minCount, INT32_MAX);
+  EXPECT_EQ(built.maxCount, 0);
+
+  // The smallest count over nothing keeps its start, the largest its start too.
+  const std::string path = files.PathOf(m.registry, rowa);
+  const std::string b = ReadBytes(path);
+  ASSERT_EQ(b.size(), 12u);
+  EXPECT_EQ((std::vector<int32_t>{I32At(b, 0), I32At(b, 4), I32At(b, 8)}), (std::vector<int32_t>{INT32_MAX, 0, 0}));
+
+  // A whole file: read as it is, not built again.
+  const auto back = DecodePrefetch(b);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_TRUE(back->records.empty());
+  EXPECT_EQ(back->minCount, INT32_MAX);
+  EXPECT_EQ(back->maxCount, 0);
+  FaultEnv env;
+  env.failWriteAfter = 0;
+  PrefetchFiles readOnly(env, dir.Path());
+  RecordingHost host;
+  const auto opened = readOnly.Open(m.registry, rowa, &host);
+  ASSERT_TRUE(opened.has_value()) << (host.errors.empty() ? "" : host.errors[0]);
+  EXPECT_TRUE(opened->records.empty());
+  EXPECT_EQ(opened->minCount, INT32_MAX);
+  EXPECT_EQ(ReadBytes(path), b);
+}
+
 TEST(Prefetch, OpenRebuildsEmptyOrDamagedFile) {
   Methods m;
   TempDir dir;
