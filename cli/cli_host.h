@@ -107,8 +107,9 @@ class DataFolderLock {
   std::unique_ptr<File> file_;
 };
 
-// Opens the data folder's stakes file for the command's life: a file held by
-// the program is the exclusive-access message, a damaged one its read error.
+// Opens the data folder's stakes file for writing for the command's life: a
+// file held by the program is the exclusive-access message, a damaged one is
+// repaired, and a failed repair is its read error.
 void OpenStakesFile(Context& ctx, Host& host, StakeStore& store);
 
 }  // namespace px::cli

@@ -10,6 +10,7 @@ class App;
 }
 
 namespace px {
+class Host;
 struct MainSettings;
 struct RatingEntry;
 }  // namespace px
@@ -47,5 +48,12 @@ int EffModeOf(const MainSettings& settings);
 int StoredEffMode(Context& ctx);
 // The rating as `ratings` prints it: the titles, then one row per entry.
 void PrintRatings(std::ostream& out, const std::vector<RatingEntry>& entries, int effMode);
+
+// The command that repairs the stakes file and the rating file (writing
+// commands repair what they open) and rebuilds a rating left behind.
+inline constexpr const char* kRepairStakesCommand = "pentalux stakes check";
+// Every command that shows the rating: when it lacks checked stakes, says
+// so on the host and how to rebuild it.
+void WarnIfRatingsBehind(Host& host, bool behind);
 
 }  // namespace px::cli

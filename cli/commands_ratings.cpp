@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/form_settings.h"
 #include "core/ini.h"
+#include "core/text.h"
 #include "cli/session.h"
 #include "stakes/ratings.h"
 
@@ -23,16 +24,20 @@ struct RatingsArgs {
 };
 
 void Show(Context& ctx, const RatingsArgs& a) {
-  // Read only: printing must not sort or rewrite the rating file.
+  // Read only: printing must not sort, rewrite or repair the rating file.
   std::vector<RatingEntry> entries;
+  std::string damage;
   const std::string path = RatingsPath(ctx.dataDir);
   if (ctx.env.Exists(path)) {
     StatusScope status(ctx.host, "Загрузка файла рейтинга...");
+    std::string bytes;
     try {
-      DecodeRatingEntries(ctx.env.ReadFile(path), entries);
+      bytes = ctx.env.ReadFile(path);
     } catch (const std::exception& e) {
       throw OperationError("Ошибка чтения файла рейтинга!", e.what());
     }
+    damage = TornTailText(bytes.size(), kRatingEntrySize);
+    DecodeRatingEntries(std::string_view(bytes).substr(0, bytes.size() - bytes.size() % kRatingEntrySize), entries);
   }
   const int mode = a.mode ? *a.mode : StoredEffMode(ctx);
   PrintRatings(ctx.out, entries, mode);
@@ -40,6 +45,10 @@ void Show(Context& ctx, const RatingsArgs& a) {
     StatusScope status(ctx.host, "Экспорт в CSV-файл...");
     WriteFileAtomic(ctx.env, a.exportPath, RatingsCsvText(entries));
   }
+  WarnIfRatingsBehind(ctx.host, RatingsBehind(ctx.env, ctx.dataDir));
+  if (!damage.empty())
+    throw CommandExit(1, Fmt("Файл рейтинга поврежден: %s; для восстановления выполните %s", damage.c_str(),
+                             kRepairStakesCommand));
 }
 
 }  // namespace
@@ -60,6 +69,12 @@ int StoredEffMode(Context& ctx) { return EffModeOf(StoredMainSettings(ctx)); }
 void PrintRatings(std::ostream& out, const std::vector<RatingEntry>& entries, int effMode) {
   PrintRow(out, RatingTitles());
   for (const RatingEntry& e : entries) PrintRow(out, RatingRow(e, effMode));
+}
+
+void WarnIfRatingsBehind(Host& host, bool behind) {
+  if (behind)
+    host.ShowWarning(Fmt("Рейтинг устарел: в нем учтены не все проверенные ставки; для пересчета выполните %s",
+                         kRepairStakesCommand));
 }
 
 void RegisterRatingsCommands(CLI::App& app, Action& chosen) {

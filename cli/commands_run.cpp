@@ -114,6 +114,7 @@ void RunScenario(Context& ctx, const RunArgs& a) {
 
   ctx.out << '\n';
   PrintRatings(ctx.out, frame.RatingsStore()->Entries(), EffModeOf(frame.Settings()));
+  WarnIfRatingsBehind(host, frame.RatingsStore()->Behind());
   // The runner has shown the failure through the host already. A rating or
   // a log that was not written is a run not done either.
   if (result.failed || host.errors > 0) throw CommandExit(1, "");

@@ -24,8 +24,9 @@ struct StakesSession {
   ErrorKeepingHost host;
   StakeStore store;
 
-  explicit StakesSession(Context& ctx) : host(ctx.host), store(ctx.env, host, ctx.dataDir) {
-    OpenStakesFile(ctx, host, store);
+  explicit StakesSession(Context& ctx, RecordAccess access = RecordAccess::Write)
+      : host(ctx.host), store(ctx.env, host, ctx.dataDir) {
+    OpenStakesOrThrow(ctx.env, host, ctx.dataDir, store, access);
   }
 };
 
@@ -49,12 +50,17 @@ struct CheckData {
   }
 };
 
+// Only reads: a damaged file is listed as far as it is whole and told, and
+// left for a command that writes to repair.
 void List(Context& ctx) {
-  StakesSession s(ctx);
+  StakesSession s(ctx, RecordAccess::Read);
   PrintRow(ctx.out, StakeGridTitles());
   const int64_t count = s.store.RecordCount();
   for (int64_t i = 0; i < count && s.host.error.empty(); ++i) PrintRow(ctx.out, StakeRow(s.store.ReadRecord(i)));
   s.host.Finish();
+  if (!s.store.Damage().empty())
+    throw CommandExit(1, Fmt("Файл ставок поврежден: %s; для восстановления выполните %s", s.store.Damage().c_str(),
+                             kRepairStakesCommand));
 }
 
 struct AddArgs {

@@ -16,24 +16,31 @@ namespace px::cli {
 
 namespace {
 
+// What a session is for: reading the rules, changing them, or staking by
+// them.
+enum class TablesUse { Read, Change, Stake };
+
 // The frame with its stakes file and rules; the tab's visibility is the
-// window's business, the tool always works on the file.
+// window's business, the tool always works on the file. Only a session that
+// writes holds the stakes file (the data folder's lock) and repairs a torn
+// rules file.
 struct TablesSession {
   ErrorKeepingHost host;
   ToolFrame frame;
   RegularStakes& rules;
 
-  TablesSession(Context& ctx, bool forStakes) : host(ctx.host), frame(ctx, &host), rules(Open(forStakes)) {}
+  TablesSession(Context& ctx, TablesUse use) : host(ctx.host), frame(ctx, &host), rules(Open(use)) {}
 
-  RegularStakes& Open(bool forStakes) {
+  RegularStakes& Open(TablesUse use) {
+    const bool forStakes = use == TablesUse::Stake;
     frame.LoadSettings(TTemplateMain::Failure::Throw);
     frame.Settings().TabTables = true;
     if (forStakes) {
       frame.LoadConfiguration(TTemplateMain::Failure::Throw);
       frame.LoadArchive(TTemplateMain::Failure::Throw);
     }
-    frame.OpenStakes(TTemplateMain::Failure::Throw);
-    if (!frame.LoadRegulars()) host.Finish();
+    if (use != TablesUse::Read) frame.OpenStakes(TTemplateMain::Failure::Throw);
+    if (!frame.LoadRegulars(use == TablesUse::Read ? RecordAccess::Read : RecordAccess::Write)) host.Finish();
     if (forStakes) {
       frame.LoadRatings();
       frame.PrepareCombinations();
@@ -58,9 +65,13 @@ void PrintStake(std::ostream& out, const StakeRecord& r) {
 }
 
 void List(Context& ctx) {
-  TablesSession s(ctx, false);
+  TablesSession s(ctx, TablesUse::Read);
   PrintRow(ctx.out, RegularTitles());
   for (const RegularStake& r : s.rules.Rules()) PrintRow(ctx.out, RegularRow(r));
+  if (!s.rules.Damage().empty())
+    throw CommandExit(1, Fmt("Файл регулярных ставок поврежден: %s; для восстановления выполните любую из команд "
+                             "pentalux tables add, delete, stake, test",
+                             s.rules.Damage().c_str()));
 }
 
 struct AddArgs {
@@ -71,7 +82,7 @@ struct AddArgs {
 };
 
 void Add(Context& ctx, const AddArgs& a) {
-  TablesSession s(ctx, false);
+  TablesSession s(ctx, TablesUse::Change);
   if (Utf8Length(a.comment) > kRegularCommentChars)
     throw Error(Fmt("Комментарий длиннее %zu символов!", kRegularCommentChars));
   RegularStake rule;
@@ -88,7 +99,7 @@ void Add(Context& ctx, const AddArgs& a) {
 }
 
 void Delete(Context& ctx, const std::vector<int>& rows) {
-  TablesSession s(ctx, false);
+  TablesSession s(ctx, TablesUse::Change);
   const int before = s.rules.Count();
   s.frame.RegularsDelete(s.Indexes(rows));
   s.host.Finish();
@@ -101,7 +112,7 @@ struct StakeArgs {
 };
 
 void Stake(Context& ctx, const StakeArgs& a) {
-  TablesSession s(ctx, true);
+  TablesSession s(ctx, TablesUse::Stake);
   const int index = s.Indexes({a.row}).front();
   const TTemplateMain::RegularDraft draft = s.frame.RegularsDraft(index);
   const bool made = s.frame.RegularsCommit(index, draft, draft.stake, a.draws);
@@ -116,7 +127,7 @@ struct TestArgs {
 };
 
 void Test(Context& ctx, const TestArgs& a) {
-  TablesSession s(ctx, true);
+  TablesSession s(ctx, TablesUse::Stake);
   const int draws = s.frame.Archive().Count();
   if (draws < 2) throw Error("Для тестов в архиве должно быть не менее двух тиражей!");
   if (a.count < 1 || a.count > draws - 1)

@@ -209,10 +209,10 @@ bool TTemplateMain::OpenStakes(Failure failure) {
   return true;
 }
 
-void TTemplateMain::LoadRatings() {
+void TTemplateMain::LoadRatings(bool askAfterRepair) {
   ratings_ = std::make_unique<Ratings>(env_, host_, dataDir_);
   ratings_->Load();
-  if (stakes_ && stakes_->IsOpen()) ratings_->Recover(*stakes_);
+  if (stakes_ && stakes_->IsOpen()) ratings_->Recover(*stakes_, askAfterRepair);
 }
 
 void TTemplateMain::LoadWorkingScenario() {
@@ -230,8 +230,16 @@ void TTemplateMain::GenerateStartList() {
   RefreshCombs();
 }
 
-void OpenStakesOrThrow(Env& env, Host& host, const std::string& dataDir, StakeStore& store) {
+void OpenStakesOrThrow(Env& env, Host& host, const std::string& dataDir, StakeStore& store, RecordAccess access) {
   StatusScope status(host, "Загрузка файла ставок...");
+  if (access == RecordAccess::Read) {
+    try {
+      store.Open(RecordAccess::Read);
+    } catch (const std::exception& e) {
+      throw OperationError("Ошибка чтения файла ставок!", e.what());
+    }
+    return;
+  }
   try {
     env.MakeDirs(dataDir);
     store.Open();
@@ -261,7 +269,7 @@ TTemplateMain::Start TTemplateMain::Initialise() {
     LoadArchive(Failure::Report);
     GenerateStartList();
     RefreshViews(true);
-    LoadRatings();
+    LoadRatings(true);
     LoadRegulars();
     LoadWorkingScenario();
 

@@ -119,9 +119,11 @@ class TTemplateMain {
   // The rules; null before the initialisation. Empty while the tab is hidden.
   RegularStakes* Regulars() { return regulars_.get(); }
   // Loads the rules when the tab is shown (start-up, and the tab shown again);
-  // hiding the tab releases them without saving.
-  // False when the file could not be read (its box was shown).
-  bool LoadRegulars();
+  // hiding the tab releases them without saving. For writing a torn file is
+  // repaired, keeping every whole rule; for reading its damage is left to
+  // the caller (RegularStakes::Damage).
+  // False when the file could not be read or repaired (its box was shown).
+  bool LoadRegulars(RecordAccess access = RecordAccess::Write);
   void ReleaseRegulars();
   // TablesAdd after the dialog: one rule from `rule` when it uses the last
   // draw or `selected` (positions in the combination list) has one entry;
@@ -184,12 +186,15 @@ class TTemplateMain {
   // unless they are not wanted (codes alone do not need them).
   void LoadRegistry(Failure failure, bool withNames = true);
   void LoadArchive(Failure failure);
-  // The stakes file, held exclusively from now on; its log follows the
-  // setting. False when it could not be opened (Report): a held or
-  // unwritable file shows the exclusive-access message alone.
+  // The stakes file, held exclusively from now on and repaired when damaged;
+  // its log follows the setting. False when it could not be opened (Report):
+  // a held or unwritable file shows the exclusive-access message alone.
   bool OpenStakes(Failure failure);
-  // The ratings, recovered from the stakes file when they lag behind it.
-  void LoadRatings();
+  // The ratings, recovered from the stakes file when they lag behind it,
+  // but not from a stakes file OpenStakes has just repaired: the rating then
+  // stays behind with a warning, or, askAfterRepair (the program, which
+  // shows the rating next), after the host's question whether to rebuild.
+  void LoadRatings(bool askAfterRepair = false);
   void LoadWorkingScenario();
   // The combination buffers, then the list the configuration generates.
   void PrepareCombinations();
@@ -321,10 +326,14 @@ class TFormMain : public TTemplateMain {
   int32_t DownloadRange(int32_t fromDateKey, int32_t toDateKey) override;
 };
 
-// Opens a data folder's stakes file for the program or a command of the tool:
-// a folder or file that cannot be created, opened or locked is the
-// exclusive-access message, a damaged file its read error.
-void OpenStakesOrThrow(Env& env, Host& host, const std::string& dataDir, StakeStore& store);
+// Opens a data folder's stakes file for the program or a command of the tool.
+// For writing: a folder or file that cannot be created, opened or locked is
+// the exclusive-access message; a damaged file is repaired (CheckVersion),
+// and a failed repair is its read error. For reading nothing is made or
+// repaired (StakeStore::Damage tells what is wrong), and a file that cannot
+// be opened is the read error.
+void OpenStakesOrThrow(Env& env, Host& host, const std::string& dataDir, StakeStore& store,
+                       RecordAccess access = RecordAccess::Write);
 
 // The program's version text.
 const char* ProgramVersion();

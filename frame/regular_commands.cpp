@@ -23,14 +23,14 @@ class HoldViews {
 
 }  // namespace
 
-bool TTemplateMain::LoadRegulars() {
+bool TTemplateMain::LoadRegulars(RecordAccess access) {
   if (!regulars_) regulars_ = std::make_unique<RegularStakes>(env_, host_, dataDir_);
   if (!settings_.TabTables) {
     regulars_->Release();
     return true;
   }
   Busy busy(*this);
-  return regulars_->Load();
+  return regulars_->Load(access);
 }
 
 void TTemplateMain::ReleaseRegulars() {

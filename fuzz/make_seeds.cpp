@@ -164,8 +164,12 @@ int main(int argc, char** argv) {
         store.CheckAll(recent, config.data, &ratings);
         ratings.Save();
         Seed("ratings", "demo.lrt", env.ReadFile(ratings.Path()));
+        // Torn ends, as a crash or stray bytes leave them: readers list the
+        // whole records, writers cut the end after a copy.
+        Seed("ratings", "torn.lrt", env.ReadFile(ratings.Path()) + std::string(100, 'Z'));
       }
       Seed("stakes", "demo.lsk", env.ReadFile(StakesPath(stakesDir)));
+      Seed("stakes", "torn.lsk", env.ReadFile(StakesPath(stakesDir)) + std::string(100, 'Z'));
 
       RegularStakes rules(env, host, stakesDir);
       RegularStake fixed;
@@ -182,6 +186,7 @@ int main(int argc, char** argv) {
       rules.Add(last);
       rules.Save();
       Seed("regular", "demo.ltb", env.ReadFile(rules.Path()));
+      Seed("regular", "torn.ltb", env.ReadFile(rules.Path()) + std::string(100, 'Z'));
     }
 
     {

@@ -1,6 +1,10 @@
-// The regular stakes file (.ltb): read as the program reads it, every row of
-// the rule view, each rule advanced over a small archive and staked, and the
-// rules written back and read again unchanged.
+// The regular stakes file (.ltb): read as `tables list` reads it (nothing
+// written), then as the program reads it (a torn end repaired, every whole
+// rule kept), every row of the rule view, each rule advanced over a small
+// archive and staked, and the rules written back and read again unchanged.
+#include <map>
+#include <string>
+
 #include "core/archive.h"
 #include "fuzz/fuzz_support.h"
 #include "stakes/regular.h"
@@ -13,7 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::QuietHost host;
   RegularStakes rules(env, host, "d");
   env.files[rules.Path()] = std::string(fuzz::AsText(data, size));
-  rules.Load();
+  const std::map<std::string, std::string> before = env.files;
+  RegularStakes reader(env, host, "d");
+  reader.Load(RecordAccess::Read);
+  if (env.files != before) __builtin_trap();
+  if (rules.Load() && rules.Rules() != reader.Rules()) __builtin_trap();
   DrawArchive archive;
   DrawRecord draw;
   draw.number = 2147483647;  // the largest number has no next draw

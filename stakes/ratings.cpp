@@ -20,6 +20,13 @@ namespace {
 constexpr const char* kReadError = "Ошибка чтения файла рейтинга!";
 constexpr const char* kWriteError = "Ошибка записи в файл рейтинга!";
 constexpr const char* kRebuildError = "Ошибка обновления рейтинга!";
+constexpr const char* kBehindAfterRepair =
+    "Рейтинг отстает от файла ставок: файл ставок только что восстановлен после повреждения, и рейтинг по нему "
+    "сейчас не пересчитан. Пересчет выполнит следующая проверка ставок.";
+constexpr const char* kAskAfterRepair =
+    "Рейтинг отстает от файла ставок: в нем учтены не все проверенные ставки, а файл ставок только что "
+    "восстановлен после повреждения.\r\rПересчитать рейтинг по восстановленному файлу ставок? Накопленные ранее "
+    "данные по удаленным ставкам будут потеряны.";
 
 constexpr size_t kOffStakes = 256, kOffMatched = 260, kOffHistogram = 264, kOffProfit = 288;
 static_assert(kOffHistogram + 6 * 4 == kOffProfit);
@@ -166,6 +173,8 @@ std::string RatingsPath(const std::string& dataDir) {
 
 std::string RatingsPendingPath(const std::string& dataDir) { return RatingsPath(dataDir) + ".pending"; }
 
+bool RatingsBehind(Env& env, const std::string& dataDir) { return env.Exists(RatingsPendingPath(dataDir)); }
+
 std::string RatingKey(std::string_view comment) { return FoldedText(RatingComment(comment)); }
 
 std::string RatingComment(std::string_view comment) { return Cp1251ToUtf8(CommentBytes(comment)); }
@@ -284,8 +293,16 @@ bool Ratings::Read() {
   {
     StatusScope status(host_, "Загрузка файла рейтинга...");
     entries_.clear();
+    damage_.clear();
+    tornBytes_.clear();
     try {
-      if (env_.Exists(path_)) DecodeRatingEntries(env_.ReadFile(path_), entries_);
+      if (env_.Exists(path_)) {
+        std::string bytes = env_.ReadFile(path_);
+        damage_ = TornTailText(bytes.size(), kRatingEntrySize);
+        const size_t whole = bytes.size() - bytes.size() % kRatingEntrySize;
+        DecodeRatingEntries(std::string_view(bytes).substr(0, whole), entries_);
+        if (!damage_.empty()) tornBytes_ = std::move(bytes);
+      }
     } catch (const std::exception& e) {
       host_.ShowError(OperationError(kReadError, e.what()).what());
       ok = false;
@@ -298,7 +315,12 @@ bool Ratings::Read() {
 bool Ratings::Load() {
   if (!env_.Exists(path_)) return true;
   const bool ok = Read();
-  Sort();
+  const std::string damage = damage_;
+  backup_.clear();
+  const bool saved = Sort();
+  if (saved && !damage.empty() && !backup_.empty())
+    host_.ShowWarningAs("Предупреждение",
+                        TornTailRepairedText("Файл рейтинга", damage, static_cast<int64_t>(entries_.size()), backup_));
   return ok;
 }
 
@@ -307,6 +329,12 @@ bool Ratings::Save() {
   {
     StatusScope status(host_, "Сохранение файла рейтинга...");
     try {
+      if (!damage_.empty()) {
+        // The torn end goes with this rewrite: the file as it was first.
+        backup_ = WriteBackupCopy(env_, path_, tornBytes_);
+        damage_.clear();
+        tornBytes_.clear();
+      }
       WriteFileAtomic(env_, path_, EncodeRatingEntries(entries_), inRun_);
       unsaved_ = 0;
       lazySaved_ = inRun_;
@@ -404,10 +432,22 @@ void Ratings::BeforeChecking() {
   marked_ = true;
 }
 
-bool Ratings::Recover(StakeStore& store) {
+bool Ratings::Recover(StakeStore& store, bool askAfterRepair) {
   if (!env_.Exists(RatingsPendingPath(dataDir_))) return true;
+  if (store.Repaired()) {
+    // A file just found damaged is no sure source: rebuilt from it, the
+    // rating would lose for good what the damage took. The mark keeps the
+    // debt until a sound file pays it.
+    if (!askAfterRepair) {
+      host_.ShowWarningAs("Предупреждение", kBehindAfterRepair);
+      return false;
+    }
+    if (!host_.AskYesNo(kAskAfterRepair)) return false;
+  }
   return RebuildFrom(store);
 }
+
+bool Ratings::Behind() const { return !marked_ && RatingsBehind(env_, dataDir_); }
 
 bool Ratings::Rebuild(StakeStore& store) {
   if (!entries_.empty() &&

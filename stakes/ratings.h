@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "stakes/record_file.h"
 #include "stakes/stake_store.h"
 
 namespace px {
@@ -80,6 +81,8 @@ std::string RatingsCsvText(const std::vector<RatingEntry>& entries);
 
 // The mark of a rating owed checked stakes: Pentalux5_5v36.lrt.pending.
 std::string RatingsPendingPath(const std::string& dataDir);
+// The mark is there: the rating file lacks stakes that were checked.
+bool RatingsBehind(Env& env, const std::string& dataDir);
 
 class Ratings final : public RatingsSink {
  public:
@@ -98,17 +101,30 @@ class Ratings final : public RatingsSink {
   // save fails or the process ends first.
   void BeforeChecking() override;
 
-  // Reads the file as it is (missing: no entries); false after reporting a
+  // Reads the file as it is (missing: no entries); of a torn file the whole
+  // entries, and Damage() names the torn end. False after reporting a
   // failure, with the entries read so far kept.
   bool Read();
-  // Start-up: Read and Sort when the file exists.
+  // Start-up of a writer: Read and Sort when the file exists. The sort's
+  // save repairs a torn file (see Save) and the warning says so.
   bool Load();
-  // Rewrites the file through a temporary file, then refreshes the view.
+  // Rewrites the file through a temporary file, then refreshes the view. A
+  // file read torn is first copied whole to Pentalux5_5v36.lrt.<yyyy-mm-dd-
+  // hh-nn-ss>.bak; when that copy fails, so does the save.
   bool Save();
+  // The torn end of the file as read, for "Файл рейтинга поврежден: %s";
+  // empty once the file is whole or its copy is made.
+  const std::string& Damage() const { return damage_; }
   // Start-up, with the stakes file open: when an earlier check's rating was
   // never saved, rebuilds the rating from the checked stakes and saves it.
-  // True when nothing was owed or the rebuilt rating is saved.
-  bool Recover(StakeStore& store);
+  // A stakes file the store has just repaired is no source: the rating then
+  // stays behind, its mark with it, and the warning says so; with
+  // askAfterRepair the host is asked instead whether to rebuild all the
+  // same. True when nothing was owed or the rebuilt rating is saved.
+  bool Recover(StakeStore& store, bool askAfterRepair = false);
+  // Stakes checked by another process, or before a failed save of an
+  // earlier one, are missing from this rating (the mark is not its own).
+  bool Behind() const;
   // Sorts by SortOrder() and saves.
   bool Sort();
 
@@ -164,6 +180,9 @@ class Ratings final : public RatingsSink {
   bool marked_ = false;  // this rating made the pending mark
   bool inRun_ = false;   // saves wait for SyncRun
   bool lazySaved_ = false;
+  std::string damage_;
+  std::string tornBytes_;  // the file as read while damage_ is set
+  std::string backup_;     // the copy the last repairing save made
 };
 
 }  // namespace px

@@ -143,33 +143,49 @@ void RegularStakes::Delete(int index) {
   rules_.erase(rules_.begin() + index);
 }
 
-bool RegularStakes::Load() {
-  if (!env_.Exists(path_)) return true;
-  StatusScope status(host_, "Загрузка файла регулярных ставок...");
+bool RegularStakes::Load(RecordAccess access) {
+  if (!env_.Exists(path_)) {
+    damage_.clear();
+    tornBytes_.clear();
+    return true;
+  }
   std::string bytes;
-  try {
-    bytes = env_.ReadFile(path_);
-  } catch (const std::exception& e) {
-    // Nothing was read: the rules in memory stay as they were.
-    host_.ShowError(OperationError(kReadError, e.what()).what());
-    return false;
+  {
+    StatusScope status(host_, "Загрузка файла регулярных ставок...");
+    try {
+      bytes = env_.ReadFile(path_);
+    } catch (const std::exception& e) {
+      // Nothing was read: the rules in memory stay as they were.
+      host_.ShowError(OperationError(kReadError, e.what()).what());
+      return false;
+    }
   }
   std::vector<RegularStake> read;
-  bool ok = true;
-  try {
-    DecodeRegularStakes(bytes, read);
-  } catch (const std::exception& e) {
-    // A torn end: the whole records before it are the rules.
-    host_.ShowError(OperationError(kReadError, e.what()).what());
-    ok = false;
-  }
+  const size_t whole = bytes.size() - bytes.size() % kRegularRecordSize;
+  DecodeRegularStakes(std::string_view(bytes).substr(0, whole), read);
   rules_ = std::move(read);
-  return ok;
+  damage_ = TornTailText(bytes.size(), kRegularRecordSize);
+  tornBytes_.clear();
+  if (damage_.empty()) return true;
+  tornBytes_ = std::move(bytes);
+  if (access == RecordAccess::Read) return true;
+  const std::string damage = damage_;
+  backup_.clear();
+  if (!Save()) return false;
+  host_.ShowWarningAs("Предупреждение",
+                      TornTailRepairedText("Файл регулярных ставок", damage, Count(), backup_));
+  return true;
 }
 
 bool RegularStakes::Save() {
   StatusScope status(host_, "Сохранение файла регулярных ставок...");
   try {
+    if (!damage_.empty()) {
+      // The torn end goes with this rewrite: the file as it was first.
+      backup_ = WriteBackupCopy(env_, path_, tornBytes_);
+      damage_.clear();
+      tornBytes_.clear();
+    }
     WriteFileAtomic(env_, path_, EncodeRegularStakes(rules_));
   } catch (const std::exception& e) {
     host_.ShowError(OperationError(kWriteError, e.what()).what());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/arith.h"
+#include "stakes/record_file.h"
 
 namespace px {
 
@@ -76,12 +77,20 @@ class RegularStakes {
   int Count() const { return static_cast<int>(rules_.size()); }
   const RegularStake& At(int index) const;
 
-  // Reads the file when it exists (a missing file is no rules). On a failure
-  // the error box, and the whole records read before a torn end stay.
-  bool Load();
+  // Reads the file when it exists (a missing file is no rules); of a torn
+  // file the whole records, with Damage() naming the torn end. For writing,
+  // a torn file is repaired at once (see Save) and the warning says so; false
+  // when that fails. A file that cannot be read at all is the error box, and
+  // the rules in memory stay.
+  bool Load(RecordAccess access = RecordAccess::Write);
   // Rewrites the file through a temporary file; a failure shows its box and
-  // leaves the file and the rules in memory as they were.
+  // leaves the file and the rules in memory as they were. A file read torn
+  // is first copied whole to Pentalux5_5v36.ltb.<yyyy-mm-dd-hh-nn-ss>.bak;
+  // when that copy fails, so does the save.
   bool Save();
+  // The torn end of the file as read, for "Файл регулярных ставок поврежден:
+  // %s"; empty once the file is whole or its copy is made.
+  const std::string& Damage() const { return damage_; }
   // Empties the rules in memory (the tab was hidden); the file stays.
   void Release() { rules_.clear(); }
 
@@ -98,6 +107,9 @@ class RegularStakes {
   Host& host_;
   std::string path_;
   std::vector<RegularStake> rules_;
+  std::string damage_;
+  std::string tornBytes_;  // the file as read while damage_ is set
+  std::string backup_;     // the copy the last repairing save made
 };
 
 }  // namespace px

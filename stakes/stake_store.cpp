@@ -27,6 +27,7 @@ constexpr const char* kAddRecordError = "Ошибка добавления за�
 constexpr const char* kSearchError = "Ошибка поиска записи в файле ставок!";
 constexpr const char* kCheckError = "Ошибка проверки ставок!";
 constexpr const char* kDeleteError = "Ошибка удаления записи из файла ставок!";
+constexpr const char* kReadOnly = "Файл ставок открыт только для чтения!";
 constexpr const char* kOutdated =
     "Обнаружен файл ставок устаревшей версии - имеющиеся в файле ставки будут удалены!";
 constexpr int64_t kSize = static_cast<int64_t>(kStakeRecordSize);
@@ -267,14 +268,43 @@ StakeStore::StakeStore(Env& env, Host& host, std::string dataDir)
 
 StakeStore::~StakeStore() { Close(); }
 
-void StakeStore::Open() {
+void StakeStore::Open(RecordAccess access) {
   if (IsOpen()) return;
   ResetCaches();
-  auto file = env_.OpenFile(path_, FileMode::Locked);
+  access_ = access;
+  shared_ = false;
+  damage_.clear();
+  std::unique_ptr<File> file;
+  if (access == RecordAccess::Write) {
+    file = env_.OpenFile(path_, FileMode::Locked);
+  } else {
+    if (!env_.Exists(path_)) return;
+    try {
+      file = env_.OpenFile(path_, FileMode::Locked);
+    } catch (const std::exception&) {
+      // Held by a writer: read beside it.
+      file = env_.OpenFile(path_, FileMode::Update);
+      shared_ = true;
+    }
+  }
   const int64_t size = file->Size();
   mtimeNs_ = file->ModifiedNs();
   file_ = std::move(file);
   size_ = size;
+  if (access == RecordAccess::Read) InspectForReading();
+}
+
+void StakeStore::InspectForReading() {
+  if (size_ == 0) return;
+  char first = 0;
+  ReadAt(0, &first, 1);
+  if (static_cast<uint8_t>(first) != kStakeVersion) {
+    damage_ = Fmt("записи версии %d вместо %d", static_cast<uint8_t>(first), kStakeVersion);
+    size_ = 0;
+    return;
+  }
+  if (!shared_) damage_ = TornTailText(static_cast<uint64_t>(size_), kStakeRecordSize);
+  size_ -= size_ % kSize;
 }
 
 void StakeStore::Close() {
@@ -311,7 +341,7 @@ bool StakeStore::Reopen() {
     host_.ShowError(OperationError(kWriteFileError, e.what()).what());
   }
   try {
-    Open();
+    Open(access_);
     if (mtime >= 0 && size_ == size && mtimeNs_ == mtime) {
       checkedPrefix_ = prefix;
       indexBuilt_ = indexed;
@@ -339,37 +369,39 @@ bool StakeStore::Load() {
 
 void StakeStore::CheckVersion() {
   RequireOpen();
+  RequireWritable();
   if (size_ == 0) return;
-  bool outdated = size_ % kSize != 0;
-  if (!outdated) {
-    char first = 0;
-    ReadAt(0, &first, 1);
-    outdated = static_cast<uint8_t>(first) != kStakeVersion;
-  }
-  if (!outdated) return;
-  host_.ShowWarningAs("Предупреждение", kOutdated);
-  // A copy first: the warning empties the file, but nothing is destroyed.
-  // Each event keeps its own copy, so a second damaged file never costs the
-  // first one's stakes.
+  char first = 0;
+  ReadAt(0, &first, 1);
+  const bool otherVersion = static_cast<uint8_t>(first) != kStakeVersion;
+  const std::string torn = TornTailText(static_cast<uint64_t>(size_), kStakeRecordSize);
+  if (!otherVersion && torn.empty()) return;
+  if (otherVersion) host_.ShowWarningAs("Предупреждение", kOutdated);
+  // A copy first, so nothing is destroyed. Each event keeps its own copy, so
+  // a second damaged file never costs the first one's stakes.
   std::string bytes(static_cast<size_t>(size_), '\0');
   ReadAt(0, bytes.data(), bytes.size());
-  WriteFileAtomic(env_, FreeBackupPath(), bytes);
-  Clear();
-}
-
-std::string StakeStore::FreeBackupPath() const {
-  std::time_t t = std::chrono::system_clock::to_time_t(env_.Now());
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  const std::string stamp = Fmt("%04d-%02d-%02d-%02d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                                tm.tm_hour, tm.tm_min, tm.tm_sec);
-  std::string candidate = Fmt("%s.%s.bak", path_.c_str(), stamp.c_str());
-  for (int n = 2; env_.Exists(candidate); ++n) candidate = Fmt("%s.%s-%d.bak", path_.c_str(), stamp.c_str(), n);
-  return candidate;
+  const std::string backup = WriteBackupCopy(env_, path_, bytes);
+  if (otherVersion) {
+    Clear();
+    repaired_ = true;
+    return;
+  }
+  const int64_t whole = size_ - size_ % kSize;
+  cached_ = false;
+  file_->Truncate(whole);
+  size_ = whole;
+  ResetCaches();
+  repaired_ = true;
+  host_.ShowWarningAs("Предупреждение", TornTailRepairedText("Файл ставок", torn, whole / kSize, backup));
 }
 
 void StakeStore::RequireOpen() const {
   if (!IsOpen()) throw Error(kNotOpen);
+}
+
+void StakeStore::RequireWritable() const {
+  if (access_ == RecordAccess::Read) throw Error(kReadOnly);
 }
 
 void StakeStore::ResetCaches() {
@@ -428,6 +460,7 @@ StakeRecord StakeStore::ReadRecord(int64_t index, bool fromEnd) {
 bool StakeStore::WriteRecord(const StakeRecord& r, int64_t index, bool fromEnd) {
   try {
     RequireOpen();
+    RequireWritable();
     const int64_t position = PositionOf(index, fromEnd);
     if (position < 0 || position > size_)
       throw Error(Fmt("Запись со индексом %lld в файле данных не найдена!", static_cast<long long>(index)));
@@ -458,6 +491,7 @@ bool StakeStore::Append(const StakeRecord& r, int drawCount) {
   const int64_t start = size_;
   try {
     RequireOpen();
+    RequireWritable();
     if (r.checked == 1) throw Error("Добавление в конец файла уже проверенной ставки!");
     if (drawCount < 2) {
       AppendRaw(r);
@@ -600,6 +634,10 @@ bool StakeStore::Rewrite(const std::function<bool(int64_t, const StakeRecord&)>&
 }
 
 bool StakeStore::DeleteRows(int64_t first, int64_t last) {
+  if (ReadOnly()) {
+    host_.ShowError(OperationError(kDeleteError, kReadOnly).what());
+    return false;
+  }
   return Rewrite([first, last](int64_t index, const StakeRecord&) { return index + 1 < first || index + 1 > last; });
 }
 
@@ -609,6 +647,10 @@ std::optional<MatchComparison> MatchComparisonOf(int number) {
 }
 
 bool StakeStore::DeleteWhere(MatchComparison comparison, int value) {
+  if (ReadOnly()) {
+    host_.ShowError(OperationError(kDeleteError, kReadOnly).what());
+    return false;
+  }
   return Rewrite([comparison, value](int64_t, const StakeRecord& r) {
     if (r.kind == static_cast<uint8_t>(StakeKind::Separator)) return true;
     const int m = r.matches.count;
@@ -626,6 +668,7 @@ bool StakeStore::DeleteWhere(MatchComparison comparison, int value) {
 
 void StakeStore::Clear() {
   RequireOpen();
+  RequireWritable();
   cached_ = false;
   file_->Truncate(0);
   size_ = 0;
@@ -637,6 +680,7 @@ int StakeStore::CheckAll(const DrawArchive& archive, const TConfigData& config, 
   StatusScope status(host_, "Проверка результатов ставок...");
   try {
     if (!HasRecords()) return 0;
+    RequireWritable();
     int64_t total = RecordCount();
     int64_t step = std::max<int64_t>(1, total / 100);
     const int64_t count = total;

@@ -15,6 +15,7 @@
 
 #include "core/arith.h"
 #include "core/config.h"
+#include "stakes/record_file.h"
 
 namespace px {
 
@@ -121,17 +122,33 @@ class StakeStore {
   StakeStore(const StakeStore&) = delete;
   StakeStore& operator=(const StakeStore&) = delete;
 
-  // Throws Error when the file cannot be opened or another holder locks it.
-  void Open();
+  // Throws Error when the file cannot be opened or, for writing, another
+  // holder locks it. For reading, a missing file is not made (the store stays
+  // closed, with no records) and the lock is taken only when it is free: a
+  // holder keeps the file whole, so beside one a torn end is a record on its
+  // way, not damage. A store open for reading never writes: every change is
+  // refused with its error.
+  void Open(RecordAccess access = RecordAccess::Write);
   void Close();
   bool Reopen();
-  // Start-up: Open and the version test; false when the file cannot be opened.
+  // Start-up: Open for writing and the version test; false when the file
+  // cannot be opened.
   bool Load();
-  // The version test of Load on an open file: a torn file or another version
-  // is copied to Pentalux5_5v36.lsk.<yyyy-mm-dd-hh-nn-ss>.bak (a name of its
-  // own, never overwritten) and emptied after the warning. Throws; a failed
-  // copy leaves the file as it was.
+  // The version test of Load on a file open for writing; both repairs copy
+  // the whole file to Pentalux5_5v36.lsk.<yyyy-mm-dd-hh-nn-ss>.bak (a name of
+  // its own, never overwritten) first. Another version (the first record's
+  // version byte) is emptied after the warning; a torn end is cut, keeping
+  // every whole record, and the warning says so. Throws; a failed copy leaves
+  // the file as it was.
   void CheckVersion();
+  // What a store open for reading found wrong with the file, in words for
+  // "Файл ставок поврежден: %s"; empty when it is whole. Of a torn file the
+  // whole records are read, of another version none.
+  const std::string& Damage() const { return damage_; }
+  // CheckVersion emptied or cut the file since this store was made: the
+  // file is no source for rebuilding the rating in the same command.
+  bool Repaired() const { return repaired_; }
+  bool ReadOnly() const { return access_ == RecordAccess::Read; }
 
   bool IsOpen() const { return file_ != nullptr; }
   bool HasRecords() const { return IsOpen() && size_ >= static_cast<int64_t>(kStakeRecordSize); }
@@ -176,11 +193,12 @@ class StakeStore {
   };
 
   int64_t PositionOf(int64_t index, bool fromEnd) const;
-  std::string FreeBackupPath() const;
   void ReadAt(int64_t position, char* out, size_t size) const;
   void WriteAt(int64_t position, const char* data, size_t size);
   void AppendRaw(const StakeRecord& r);
   void RequireOpen() const;
+  void RequireWritable() const;
+  void InspectForReading();
   void ResetCaches();
   void BuildIndex();
   void IndexPut(int64_t index, const StakeRecord& r);
@@ -194,6 +212,10 @@ class StakeStore {
   std::string path_;
   std::unique_ptr<File> file_;
   int64_t size_ = 0;
+  RecordAccess access_ = RecordAccess::Write;
+  bool shared_ = false;  // open for reading beside the lock's holder
+  std::string damage_;
+  bool repaired_ = false;
 
   bool cached_ = false;
   int64_t cacheIndex_ = 0;

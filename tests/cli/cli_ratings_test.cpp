@@ -83,15 +83,55 @@ TEST_F(CliRatingsTest, ExportWritesTheCsv) {
                          "\"High\";1;5;5.000;999.00;999.00;0;0;0;0;0;1\r\n"));
 }
 
-TEST_F(CliRatingsTest, MissingFileGivesTheHeaderAndATornOneFails) {
+TEST_F(CliRatingsTest, MissingFileGivesTheHeaderAndATornOneItsWholeEntries) {
+  const std::string whole = test::ReadBytes(file);
   std::filesystem::remove(file);
   Result r = Run({"ratings"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, kHeader);
-  test::WriteBytes(file, std::string(100, '\0'));
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  // Shown as far as it is whole, told, and left for a writer to repair.
+  const std::string torn = whole + std::string(100, '\0');
+  test::WriteBytes(file, torn);
   r = Run({"ratings"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err.rfind("Ошибка чтения файла рейтинга!\n\n", 0), 0u) << r.err;
+  ASSERT_EQ(r.Rows().size(), 3u) << r.out;
+  EXPECT_EQ(r.Rows()[1][0], "Низкий");
+  EXPECT_EQ(r.Rows()[2][0], "High");
+  EXPECT_EQ(r.err, "Файл рейтинга поврежден: неполная запись в конце файла (100 байт); для восстановления "
+                   "выполните pentalux stakes check\n");
+  EXPECT_EQ(test::ReadBytes(file), torn);
+
+  // The writer keeps both entries and a copy of the file.
+  r = Run({"stakes", "check"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("Файл рейтинга поврежден: неполная запись в конце файла (100 байт).\n\nВсе полные записи (2) "
+                        "сохранены",
+                        0),
+            0u)
+      << r.err;
+  EXPECT_EQ(test::ReadBytes(file).size(), whole.size());
+  int copies = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+    if (e.path().extension() == ".bak" && test::ReadBytes(e.path().string()) == torn) ++copies;
+  EXPECT_EQ(copies, 1);
+  r = Run({"ratings"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.Rows().size(), 3u);
+}
+
+// A check killed before the rating was saved leaves it behind: every command
+// that shows the rating says so.
+TEST_F(CliRatingsTest, ARatingBehindTheStakesIsToldWhereverItIsShown) {
+  test::WriteBytes(RatingsPendingPath(dir.Path()), "");
+  Result r = Run({"ratings"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.Rows().size(), 3u);
+  EXPECT_EQ(r.err,
+            "Рейтинг устарел: в нем учтены не все проверенные ставки; для пересчета выполните pentalux stakes check\n");
+  std::filesystem::remove(RatingsPendingPath(dir.Path()));
+  EXPECT_EQ(Run({"ratings"}).err, "");
 }
 
 }  // namespace

@@ -257,6 +257,33 @@ TEST_F(CliRunTest, ForecastStakesOnTheDrawAfterTheOffset) {
   EXPECT_EQ(Rows(RatingsPart(r.out)).size(), 3u) << r.out;
 }
 
+// A run that repairs the stakes file does not rebuild the rating from it:
+// the rating it prints is told to be behind, until a run on the sound file.
+TEST_F(CliRunTest, ARunThatRepairsTheStakesFileTellsTheRatingIsBehind) {
+  ASSERT_EQ(Run({"forecast", Scenario(), "--offset", "5"}).code, 0);
+  const std::string stakesPath = StakesPath(dir.Path()), pending = RatingsPendingPath(dir.Path());
+  const std::string whole = test::ReadBytes(stakesPath);
+  ASSERT_EQ(whole.size() % kStakeRecordSize, 0u);
+  test::WriteBytes(stakesPath, whole + std::string(100, 'x'));
+  test::WriteBytes(pending, "");
+  const std::string behind =
+      "Рейтинг устарел: в нем учтены не все проверенные ставки; для пересчета выполните pentalux stakes check\n";
+
+  Result r = Run({"forecast", Scenario(), "--offset", "4"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("Файл ставок поврежден: неполная запись в конце файла (100 байт).", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("\nРейтинг отстает от файла ставок"), std::string::npos) << r.err;
+  ASSERT_GE(r.err.size(), behind.size());
+  EXPECT_EQ(r.err.substr(r.err.size() - behind.size()), behind);
+  EXPECT_EQ(test::ReadBytes(stakesPath).substr(0, whole.size()), whole);
+  EXPECT_TRUE(std::filesystem::exists(pending));
+
+  r = Run({"forecast", Scenario(), "--offset", "3"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(std::filesystem::exists(pending));
+}
+
 TEST_F(CliRunTest, CountsAndOffsetsOutsideTheArchiveAreUsageErrors) {
   struct Case {
     std::vector<std::string> args;

@@ -11,6 +11,7 @@
 #include "core/env.h"
 #include "core/errors.h"
 #include "frame/messages.h"
+#include "stakes/ratings.h"
 #include "stakes/stake_store.h"
 #include "support/recording_host.h"
 #include "support/cli_result.h"
@@ -118,8 +119,8 @@ TEST_F(CliStakesTest, HeldFolderIsRefusedWithTheExclusiveAccessMessage) {
   test::RecordingHost host;
   StakeStore holder(Env::Real(), host, dir.Path());
   ASSERT_TRUE(holder.Load());
-  for (auto args : std::vector<std::vector<std::string>>{{"stakes", "list"}, {"stakes", "check"},
-                                                          {"stakes", "add", "1;2;3;4;5"}}) {
+  for (auto args : std::vector<std::vector<std::string>>{
+           {"stakes", "check"}, {"stakes", "add", "1;2;3;4;5"}, {"stakes", "delete", "--rows", "1-1"}}) {
     Result r = Run(args);
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, PlainText(kExclusiveAccess) + "\n");
@@ -130,39 +131,187 @@ TEST_F(CliStakesTest, HeldFolderIsRefusedWithTheExclusiveAccessMessage) {
   // The same from another process.
   const std::string errFile = dir.File("err.txt");
   const std::string cmd =
-      std::string(PENTALUX_CLI) + " --data-dir " + dir.Path() + " stakes list >/dev/null 2>" + errFile;
+      std::string(PENTALUX_CLI) + " --data-dir " + dir.Path() + " stakes check >/dev/null 2>" + errFile;
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(test::ReadBytes(errFile), PlainText(kExclusiveAccess) + "\n");
 
   holder.Close();
-  EXPECT_EQ(Run({"stakes", "list"}).code, 0);
+  EXPECT_EQ(Run({"stakes", "check"}).code, 0);
 }
 
-TEST_F(CliStakesTest, OutdatedFileIsBackedUpWithAWarning) {
-  test::WriteBytes(dir.File("Pentalux5_5v36.lsk"), std::string(330, '\x02'));
+// Listing only reads: beside the program it shows the stakes the program
+// wrote, and the program's file and lock stay as they were.
+TEST_F(CliStakesTest, ListingReadsBesideTheHolderAndChangesNothing) {
+  test::RecordingHost host;
+  StakeStore holder(Env::Real(), host, dir.Path());
+  ASSERT_TRUE(holder.Load());
+  TConfigData config;
+  ASSERT_TRUE(holder.Append(MakeStake(StakeKind::Manual, 3, NumberSet{5, {1, 2, 3, 4, 5}}, 0, "A", config), 1));
+  ASSERT_TRUE(holder.Append(MakeStake(StakeKind::Manual, 4, NumberSet{5, {1, 2, 3, 4, 6}}, 0, "B", config), 1));
+  const std::string before = test::ReadBytes(StakesPath(dir.Path()));
   Result r = Run({"stakes", "list"});
-  ASSERT_EQ(r.code, 0);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(r.Rows().size(), 3u);
+  EXPECT_EQ(r.Rows()[1][0], "3");
+  EXPECT_EQ(r.Rows()[2][8], "B");
+  EXPECT_EQ(test::ReadBytes(StakesPath(dir.Path())), before);
+  ASSERT_TRUE(holder.Append(MakeStake(StakeKind::Manual, 5, NumberSet{5, {1, 2, 3, 4, 7}}, 0, "C", config), 1));
+  EXPECT_EQ(Run({"stakes", "list"}).Rows().size(), 4u);
+  EXPECT_TRUE(host.errors.empty());
+
+  // Without the program no file is made for a listing.
+  holder.Close();
+  std::filesystem::remove(StakesPath(dir.Path()));
+  r = Run({"stakes", "list"});
+  EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, kHeader);
+  EXPECT_FALSE(std::filesystem::exists(StakesPath(dir.Path())));
+}
+
+std::vector<std::string> Backups(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("Pentalux5_5v36.lsk.", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".bak")
+      found.push_back(test::ReadBytes(e.path().string()));
+  }
+  return found;
+}
+
+TEST_F(CliStakesTest, OutdatedFileIsListedAsDamagedAndBackedUpByAWritingCommand) {
+  const std::string outdated(640, '\x01');
+  test::WriteBytes(dir.File("Pentalux5_5v36.lsk"), outdated);
+  Result r = Run({"stakes", "list"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, kHeader);
+  EXPECT_EQ(r.err, "Файл ставок поврежден: записи версии 1 вместо 2; для восстановления выполните pentalux stakes "
+                   "check\n");
+  EXPECT_EQ(test::ReadBytes(dir.File("Pentalux5_5v36.lsk")), outdated);
+  EXPECT_TRUE(Backups(dir.Path()).empty());
+
+  r = Run({"stakes", "check"});
+  ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "Обнаружен файл ставок устаревшей версии - имеющиеся в файле ставки будут удалены!\n");
-  auto backups = [&] {
-    std::vector<std::string> found;
-    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
-      const std::string name = e.path().filename().string();
-      if (name.rfind("Pentalux5_5v36.lsk.", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".bak")
-        found.push_back(test::ReadBytes(e.path().string()));
-    }
-    return found;
-  };
-  EXPECT_EQ(backups(), (std::vector<std::string>{std::string(330, '\x02')}));
+  EXPECT_EQ(test::ReadBytes(dir.File("Pentalux5_5v36.lsk")), "");
+  EXPECT_EQ(Backups(dir.Path()), (std::vector<std::string>{outdated}));
 
   // The next damaged file gets a copy of its own; the first copy stays.
-  test::WriteBytes(dir.File("Pentalux5_5v36.lsk"), std::string(650, '\x02'));
-  ASSERT_EQ(Run({"stakes", "list"}).code, 0);
-  auto sizes = backups();
+  test::WriteBytes(dir.File("Pentalux5_5v36.lsk"), std::string(960, '\x03'));
+  ASSERT_EQ(Run({"stakes", "check"}).code, 0);
+  auto sizes = Backups(dir.Path());
   ASSERT_EQ(sizes.size(), 2u);
-  EXPECT_EQ(sizes[0].size() + sizes[1].size(), 980u);
+  EXPECT_EQ(sizes[0].size() + sizes[1].size(), 1600u);
+}
+
+struct ProcessResult {
+  int code = -1;
+  std::string out, err;
+};
+
+// The tool itself, in a process of its own.
+ProcessResult RunTool(const std::string& dataDir, const std::string& args) {
+  test::TempDir outputs;
+  const std::string cmd = std::string(PENTALUX_CLI) + " --data-dir " + dataDir + " " + args + " >" +
+                          outputs.File("out") + " 2>" + outputs.File("err");
+  const int status = std::system(cmd.c_str());
+  ProcessResult r;
+  if (WIFEXITED(status)) r.code = WEXITSTATUS(status);
+  r.out = test::ReadBytes(outputs.File("out"));
+  r.err = test::ReadBytes(outputs.File("err"));
+  return r;
+}
+
+// 6,436 stakes and 100 stray bytes after them, with the rating behind after
+// a check that was killed: listing shows every stake and touches nothing, a
+// writing command keeps every stake and a copy of the file, and the rating is
+// rebuilt only once the file is sound.
+TEST_F(CliStakesTest, ATornFileIsListedWholeAndRepairedOnlyByAWritingCommand) {
+  constexpr int kChecked = 5891, kStakes = 6436, kRated = 4894;
+  TConfigData config;
+  config.Cost = 20000;
+  std::string whole;
+  for (int i = 0; i < kStakes; ++i) {
+    StakeRecord r = MakeStake(StakeKind::Manual, i < kChecked ? 1 : 100000, NumberSet{5, {1, 2, 3, 4, 5}}, 0,
+                              i % 2 ? "Odd" : "Even", config);
+    if (i < kChecked) {
+      r.checked = 1;
+      r.drawNumbers = {1, 2, 3, 10, 11};
+      r.matches = NumberSet{3, {1, 2, 3}};
+    }
+    std::string bytes(kStakeRecordSize, '\0');
+    EncodeStakeRecord(r, bytes.data());
+    whole += bytes;
+  }
+  const std::string torn = whole + std::string(100, '\x7f');
+  const std::string stakesPath = StakesPath(dir.Path()), pending = RatingsPendingPath(dir.Path());
+  test::WriteBytes(stakesPath, torn);
+  {
+    test::RecordingHost host;
+    Ratings partial(Env::Real(), host, dir.Path());
+    for (int i = 0; i < kRated; ++i) partial.AddStake(DecodeStakeRecord(whole.data() + size_t(i) * kStakeRecordSize));
+    ASSERT_TRUE(partial.Save());
+  }
+  test::WriteBytes(pending, "");
+  const std::string rating = test::ReadBytes(RatingsPath(dir.Path()));
+  auto rated = [&] {
+    int64_t stakes = 0;
+    for (const auto& row : Run({"ratings"}).Rows())
+      if (row[0] == "Odd" || row[0] == "Even") stakes += std::stoll(row[1]);
+    return stakes;
+  };
+  const std::string staleWarning =
+      "Рейтинг устарел: в нем учтены не все проверенные ставки; для пересчета выполните pentalux stakes check\n";
+
+  ProcessResult list = RunTool(dir.Path(), "stakes list");
+  EXPECT_EQ(list.code, 1);
+  EXPECT_EQ(list.err, "Файл ставок поврежден: неполная запись в конце файла (100 байт); для восстановления "
+                      "выполните pentalux stakes check\n");
+  const auto rows = test::CliResult{0, list.out, ""}.Rows();
+  ASSERT_EQ(rows.size(), size_t(kStakes) + 1);
+  EXPECT_EQ(rows[1][5], "3");
+  EXPECT_EQ(rows[kStakes][0], "100000");
+  EXPECT_EQ(test::ReadBytes(stakesPath), torn);
+  EXPECT_EQ(test::ReadBytes(RatingsPath(dir.Path())), rating);
+  EXPECT_TRUE(std::filesystem::exists(pending));
+  EXPECT_TRUE(Backups(dir.Path()).empty());
+
+  Result r = Run({"ratings"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, staleWarning);
+  EXPECT_EQ(rated(), kRated);
+
+  // The repair keeps every stake; the rating is not rebuilt from the file it
+  // has just repaired.
+  r = Run({"stakes", "check"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("Файл ставок поврежден: неполная запись в конце файла (100 байт).\n\nВсе полные записи (6436) "
+                        "сохранены, исходный файл скопирован в \"" + stakesPath + ".",
+                        0),
+            0u)
+      << r.err;
+  EXPECT_NE(r.err.find(".bak\".\nРейтинг отстает от файла ставок: файл ставок только что восстановлен"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(test::ReadBytes(stakesPath), whole);
+  EXPECT_EQ(Backups(dir.Path()), (std::vector<std::string>{torn}));
+  EXPECT_TRUE(std::filesystem::exists(pending));
+  EXPECT_EQ(Run({"ratings"}).err, staleWarning);
+  EXPECT_EQ(rated(), kRated);
+  r = Run({"stakes", "list"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.Rows().size(), size_t(kStakes) + 1);
+
+  // On the sound file the next check pays the rating's debt.
+  r = Run({"stakes", "check"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(std::filesystem::exists(pending));
+  EXPECT_EQ(rated(), kChecked);
+  EXPECT_EQ(Run({"ratings"}).err, "");
+  EXPECT_EQ(test::ReadBytes(stakesPath), whole);
 }
 
 // A stake on several draws whose last draw number would pass the 32-bit

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/env.h"
 #include "stakes/regular.h"
+#include "stakes/stake_store.h"
+#include "support/recording_host.h"
 #include "support/cli_result.h"
 #include "support/temp_dir.h"
 
@@ -105,7 +109,52 @@ TEST_F(CliTablesTest, ADamagedRuleAndATornFileExitOne) {
   test::WriteBytes(RegularsPath(dir.Path()), bytes + "torn");
   r = Run({"tables", "list"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "Ошибка чтения файла регулярных ставок!\n\nНеполная запись в конце файла (4 байт)\n");
+  EXPECT_EQ(r.Rows().size(), 2u);
+  EXPECT_EQ(r.err, "Файл регулярных ставок поврежден: неполная запись в конце файла (4 байт); для восстановления "
+                   "выполните любую из команд pentalux tables add, delete, stake, test\n");
+}
+
+// A torn rules file: listed as far as it is whole, and the next command that
+// writes the rules repairs it, keeping every whole rule and a copy.
+TEST_F(CliTablesTest, ATornFileIsListedAndRepairedByTheNextChange) {
+  ASSERT_EQ(Run({"tables", "add", "--start", "1;2;3;4;5", "--comment", "Первая"}).code, 0);
+  ASSERT_EQ(Run({"tables", "add", "--last-draw", "--comment", "Вторая", "--step", "2"}).code, 0);
+  const std::string whole = test::ReadBytes(RegularsPath(dir.Path()));
+  const std::string torn = whole + std::string(100, 'x');
+  test::WriteBytes(RegularsPath(dir.Path()), torn);
+  const std::string listed = kTitles + "Первая\t1;2;3;4;5\t1\t1;2;3;4;5\t0\nВторая\t0;0;0;0;0\t2\t0;0;0;0;0\t0\n";
+
+  // A listing needs no lock: it runs beside the program.
+  Result r;
+  {
+    test::RecordingHost host;
+    StakeStore program(Env::Real(), host, dir.Path());
+    ASSERT_TRUE(program.Load());
+    r = Run({"tables", "list"});
+  }
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, listed);
+  EXPECT_EQ(r.err, "Файл регулярных ставок поврежден: неполная запись в конце файла (100 байт); для восстановления "
+                   "выполните любую из команд pentalux tables add, delete, stake, test\n");
+  EXPECT_EQ(test::ReadBytes(RegularsPath(dir.Path())), torn);
+
+  r = Run({"tables", "add", "--start", "6;7;8;9;10", "--comment", "Третья"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("Файл регулярных ставок поврежден: неполная запись в конце файла (100 байт).\n\nВсе полные "
+                        "записи (2) сохранены, исходный файл скопирован в \"" + RegularsPath(dir.Path()) + ".",
+                        0),
+            0u)
+      << r.err;
+  const std::string now = test::ReadBytes(RegularsPath(dir.Path()));
+  ASSERT_EQ(now.size(), 3 * kRegularRecordSize);
+  EXPECT_EQ(now.substr(0, whole.size()), whole);
+  int copies = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+    if (e.path().extension() == ".bak" && test::ReadBytes(e.path().string()) == torn) ++copies;
+  EXPECT_EQ(copies, 1);
+  r = Run({"tables", "list"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, listed + "Третья\t6;7;8;9;10\t1\t6;7;8;9;10\t0\n");
 }
 
 }  // namespace

@@ -228,6 +228,45 @@ TEST_F(WriteFaults, StakesFileRewrite) {
   test::ExpectAllKept(m.Run());
 }
 
+// The repair of a torn stakes file: the whole file is copied, then the torn
+// end cut. Each step failing in turn leaves the file as it was.
+TEST_F(WriteFaults, StakesFileRepair) {
+  const std::string path = StakesPath(dir.Path());
+  const std::string whole = StakesFileOf(3), torn = whole + std::string(100, 'x');
+  const std::string backup = path + ".2026-03-04-09-05-07.bak";
+  WriteFaultMatrix m{path, torn, [&](FaultEnv& env, WriteFault f) {
+                       env.now = Fixed();
+                       env.only = backup;
+                       StakeStore store(env, host, dir.Path());
+                       EXPECT_EQ(store.Load(), f == WriteFault::None);
+                       ExpectShownFor(f, host, "Ошибка чтения файла ставок!\r\r");
+                       if (f == WriteFault::None) {
+                         EXPECT_EQ(test::ReadBytes(backup), torn);
+                         EXPECT_EQ(store.RecordCount(), 3);
+                       } else {
+                         EXPECT_FALSE(std::filesystem::exists(backup));
+                       }
+                       host.warnings.clear();
+                     }};
+  m.reset = [&] { std::filesystem::remove(backup); };
+  test::ExpectAllKept(m.Run());
+
+  // The copy is made and the cut fails: the file is as it was, and so is its copy.
+  test::WriteBytes(path, torn);
+  FaultEnv env;
+  env.now = Fixed();
+  env.only = path;
+  env.failTruncate = true;
+  {
+    StakeStore store(env, host, dir.Path());
+    EXPECT_FALSE(store.Load());
+    ExpectShownFor(WriteFault::Flush, host, "Ошибка чтения файла ставок!\r\r");
+  }
+  EXPECT_EQ(test::ReadBytes(path), torn);
+  EXPECT_EQ(test::ReadBytes(backup), torn);
+  host.warnings.clear();
+}
+
 TEST_F(WriteFaults, StakesLog) {
   const std::string stakesFile = StakesFileOf(1);
   DrawArchive archive = ThreeDraws();
@@ -297,6 +336,77 @@ TEST_F(WriteFaults, RegularStakes) {
                        EXPECT_EQ(rules.Count(), 2);
                      }};
   test::ExpectAllKept(m.Run());
+}
+
+// A torn rating or rules file is repaired by its writer's load: the whole
+// file copied first, then rewritten with its whole records. Faults hit the
+// copy, then the rewrite; the original bytes are never only in memory.
+TEST_F(WriteFaults, RatingsAndRegularStakesRepair) {
+  const std::string ratingsPath = RatingsPath(dir.Path()), rulesPath = RegularsPath(dir.Path());
+  std::string ratingsFile, rulesFile;
+  {
+    Ratings ratings(Env::Real(), host, dir.Path());
+    for (const char* comment : {"A", "B"}) {
+      StakeRecord r = MakeStake(StakeKind::Manual, 1, test::Set({1, 2, 3, 4, 5}), 0, comment, prizes);
+      r.checked = 1;
+      r.matches.count = 2;
+      ratings.AddStake(r);
+    }
+    ASSERT_TRUE(ratings.Save());
+    ratingsFile = test::ReadBytes(ratingsPath);
+    RegularStakes rules(Env::Real(), host, dir.Path());
+    RegularStake r;
+    r.comment = "Регулярная ставка";
+    r.start = r.current = {1, 2, 3, 4, 5};
+    rules.Add(r);
+    r.comment = "Вторая";
+    rules.Add(r);
+    ASSERT_TRUE(rules.Save());
+    rulesFile = test::ReadBytes(rulesPath);
+  }
+  struct Case {
+    std::string path, whole, prefix;
+    std::function<size_t(FaultEnv&, WriteFault)> load;  // the records kept in memory
+  };
+  const std::vector<Case> cases = {
+      {ratingsPath, ratingsFile, "Ошибка записи в файл рейтинга!\r\r",
+       [&](FaultEnv& env, WriteFault) {
+         Ratings ratings(env, host, dir.Path());
+         EXPECT_TRUE(ratings.Load());  // read it is, whatever its save did
+         return ratings.Count();
+       }},
+      {rulesPath, rulesFile, "Ошибка записи в файл регулярных ставок!\r\r",
+       [&](FaultEnv& env, WriteFault f) {
+         RegularStakes rules(env, host, dir.Path());
+         EXPECT_EQ(rules.Load(), f == WriteFault::None);
+         return size_t(rules.Count());
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::string torn = c.whole + std::string(100, 'x');
+    const std::string backup = c.path + ".2026-03-04-09-05-07.bak";
+    for (bool copy : {true, false}) {
+      SCOPED_TRACE(c.path + (copy ? ": the copy fails" : ": the rewrite fails"));
+      WriteFaultMatrix m{c.path, torn, [&](FaultEnv& env, WriteFault f) {
+                           env.now = Fixed();
+                           if (copy) env.only = backup;
+                           EXPECT_EQ(c.load(env, f), 2u);
+                           ExpectShownFor(f, host, c.prefix);
+                           const bool repaired = test::ReadBytes(c.path) == c.whole;
+                           EXPECT_EQ(repaired, f == WriteFault::None);
+                           // Once the file is cut, its copy holds the original.
+                           if (repaired || !copy) {
+                             EXPECT_EQ(test::ReadBytes(backup), torn);
+                           } else {
+                             EXPECT_FALSE(std::filesystem::exists(backup));
+                           }
+                           EXPECT_EQ(host.warnings.size(), f == WriteFault::None ? 1u : 0u);
+                           host.warnings.clear();
+                         }};
+      m.reset = [&] { std::filesystem::remove(backup); };
+      test::ExpectAllKept(m.Run());
+    }
+  }
 }
 
 TEST_F(WriteFaults, FullSetFile) {

@@ -107,6 +107,47 @@ TEST_F(FrameTest, AStartRebuildsARatingWhoseSaveFailedEarlier) {
   EXPECT_EQ(saved.Count(), 2u);
 }
 
+// The program repairs a torn stakes file at its start; the rating, owed
+// stakes, is not rebuilt from the file just repaired unless the person agrees.
+TEST_F(FrameTest, AStartThatRepairsTheStakesFileAsksBeforeRebuildingTheRating) {
+  TConfigData config;
+  config.Cost = 10000;
+  std::string stakes;
+  for (const char* comment : {"A", "A", "B"}) {
+    StakeRecord r = MakeStake(StakeKind::Manual, 1, NumberSet{5, {1, 2, 3, 4, 5}}, 0, comment, config);
+    r.checked = 1;
+    r.matches.count = 3;
+    std::string bytes(kStakeRecordSize, '\0');
+    EncodeStakeRecord(r, bytes.data());
+    stakes += bytes;
+  }
+  const std::string pending = RatingsPendingPath(dir.Path());
+  for (bool agree : {false, true}) {
+    SCOPED_TRACE(agree);
+    test::WriteBytes(StakesPath(dir.Path()), stakes + std::string(100, 'x'));
+    test::WriteBytes(pending, "");
+    host.Reset();
+    host.answers = {agree};
+    auto f = Start();
+    f->Initialise();
+    EXPECT_EQ(f->Stakes()->RecordCount(), 3);
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_EQ(host.warnings[0].rfind("Файл ставок поврежден: неполная запись в конце файла (100 байт).", 0), 0u);
+    ASSERT_GE(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0].rfind("Рейтинг отстает от файла ставок", 0), 0u) << host.questions[0];
+    ASSERT_NE(f->RatingsStore(), nullptr);
+    EXPECT_EQ(f->RatingsStore()->Behind(), !agree);
+    EXPECT_EQ(Env::Real().Exists(pending), !agree);
+    if (agree) {
+      ASSERT_NE(f->RatingsStore()->Find("A"), nullptr);
+      EXPECT_EQ(f->RatingsStore()->Find("A")->stakes, 2);
+    } else {
+      EXPECT_EQ(f->RatingsStore()->Count(), 0u);
+    }
+    f->FormDestroy();
+  }
+}
+
 TEST_F(FrameTest, DrawsCommandsKeepListPanelsAndFileInStep) {
   auto f = Start();
   f->Initialise();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -323,15 +324,173 @@ TEST_F(RatingsTest, LongCommentsAreCutToTheEntry) {
   EXPECT_NE(back.Find(longer), nullptr);
 }
 
-TEST_F(RatingsTest, TornFileKeepsWholeEntries) {
-  std::string bytes = EncodeRatingEntries({Entry("A", 1, {1, 0, 0, 0, 0, 0}, 0)});
-  WriteBytes(path, bytes + "abc");
+TEST_F(RatingsTest, TornFileIsReadWholeAndRepairedByTheWritersStartAfterACopy) {
+  const std::string torn =
+      EncodeRatingEntries({Entry("B", 2, {2, 0, 0, 0, 0, 0}, 0), Entry("A", 1, {1, 0, 0, 0, 0, 0}, 0)}) + "abc";
+  WriteBytes(path, torn);
   Ratings ratings(Env::Real(), host, dir.Path());
-  EXPECT_FALSE(ratings.Read());
+  EXPECT_TRUE(ratings.Read());
+  EXPECT_TRUE(host.errors.empty());
+  EXPECT_EQ(ratings.Damage(), "неполная запись в конце файла (3 байт)");
+  EXPECT_EQ(Comments(ratings.Entries()), (std::vector<std::string>{"B", "A"}));
+  EXPECT_EQ(ReadBytes(path), torn);
+
+  FaultEnv env;
+  env.now = std::chrono::system_clock::from_time_t(0);
+  Ratings loaded(env, host, dir.Path());
+  EXPECT_TRUE(loaded.Load());
+  EXPECT_TRUE(loaded.Damage().empty());
+  std::string backup;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+    if (e.path().extension() == ".bak") backup = e.path().string();
+  ASSERT_FALSE(backup.empty());
+  EXPECT_EQ(ReadBytes(backup), torn);
+  ASSERT_EQ(host.warnings.size(), 1u);
+  EXPECT_EQ(host.warnings[0], "Файл рейтинга поврежден: неполная запись в конце файла (3 байт).\r\rВсе полные записи "
+                              "(2) сохранены, исходный файл скопирован в \"" + backup + "\".");
+  std::vector<RatingEntry> saved;
+  DecodeRatingEntries(ReadBytes(path), saved);
+  EXPECT_EQ(saved, loaded.Entries());
+  EXPECT_EQ(saved.size(), 2u);
+}
+
+TEST_F(RatingsTest, ATornFileIsNotRewrittenWhenItsCopyFails) {
+  const std::string torn = EncodeRatingEntries({Entry("A", 1, {1, 0, 0, 0, 0, 0}, 0)}) + "abc";
+  WriteBytes(path, torn);
+  FaultEnv env;
+  env.failOpen = true;
+  env.only = ".bak";
+  Ratings ratings(env, host, dir.Path());
+  ratings.Load();
   ASSERT_EQ(host.errors.size(), 1u);
-  EXPECT_EQ(host.errors[0].rfind("Ошибка чтения файла рейтинга!\r\r", 0), 0u);
-  ASSERT_EQ(ratings.Count(), 1u);
-  EXPECT_EQ(ratings.Entries()[0].comment, "A");
+  EXPECT_EQ(host.errors[0], "Ошибка записи в файл рейтинга!\r\rОтказано в доступе");
+  EXPECT_TRUE(host.warnings.empty());
+  EXPECT_EQ(ReadBytes(path), torn);
+  ratings.AddStake(Checked("A", 2, 0));
+  EXPECT_FALSE(ratings.Save());
+  EXPECT_EQ(ReadBytes(path), torn);
+  EXPECT_EQ(ratings.Unsaved(), 1);
+  // Once the copy can be made the save goes through.
+  env.failOpen = false;
+  EXPECT_TRUE(ratings.Save());
+  EXPECT_EQ(ReadBytes(path).size(), kRatingEntrySize);
+}
+
+// A stakes file the same command has just repaired is no source for the
+// rating: its mark stays until a sound file pays the debt, or the person
+// agrees to rebuild at once.
+TEST_F(RatingsTest, RecoverDoesNotRebuildFromAStakesFileJustRepaired) {
+  const TConfigData config = Prizes();
+  // Two stakes checked, the rating saved with one of them, and one stake
+  // still to check.
+  std::string stakes(3 * kStakeRecordSize, '\0');
+  for (int i = 0; i < 3; ++i) {
+    StakeRecord r = MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 5}), 0, "A", config);
+    if (i < 2) {
+      r.checked = 1;
+      r.matches.count = 3;
+    }
+    EncodeStakeRecord(r, stakes.data() + size_t(i) * kStakeRecordSize);
+  }
+  const std::string stakesPath = StakesPath(dir.Path()), pending = RatingsPendingPath(dir.Path());
+  const std::string behind = EncodeRatingEntries({Entry("A", 1, {0, 0, 0, 1, 0, 0}, 0)});
+  WriteBytes(pending, "");
+  auto rated = [&] {
+    Ratings back(Env::Real(), host, dir.Path());
+    back.Read();
+    return back.Find("A") ? back.Find("A")->stakes : -1;
+  };
+
+  for (bool ask : {false, true}) {
+    SCOPED_TRACE(ask);
+    WriteBytes(stakesPath, stakes + "torn");
+    WriteBytes(path, behind);
+    host.Reset();
+    StakeStore store(Env::Real(), host, dir.Path());
+    ASSERT_TRUE(store.Load());
+    ASSERT_TRUE(store.Repaired());
+    Ratings ratings(Env::Real(), host, dir.Path());
+    ratings.Load();
+    EXPECT_FALSE(ratings.Recover(store, ask));  // asked: the answer is no
+    EXPECT_TRUE(ratings.Behind());
+    EXPECT_EQ(ratings.Find("A")->stakes, 1);
+    EXPECT_TRUE(Env::Real().Exists(pending));
+    if (ask) {
+      EXPECT_EQ(host.warnings.size(), 1u);  // the repair's alone
+      ASSERT_EQ(host.questions.size(), 1u);
+      EXPECT_EQ(host.questions[0].rfind("Рейтинг отстает от файла ставок: в нем учтены не все проверенные ставки, а "
+                                        "файл ставок только что восстановлен после повреждения.",
+                                        0),
+                0u);
+    } else {
+      ASSERT_EQ(host.warnings.size(), 2u);
+      EXPECT_EQ(host.warnings[1],
+                "Рейтинг отстает от файла ставок: файл ставок только что восстановлен после повреждения, и рейтинг "
+                "по нему сейчас не пересчитан. Пересчет выполнит следующая проверка ставок.");
+      EXPECT_TRUE(host.questions.empty());
+    }
+    // Checking in the same command saves the new stake, but the old debt
+    // stays.
+    DrawArchive archive;
+    archive.Append(Draw(10, {1, 2, 3, 4, 5}));
+    EXPECT_EQ(ratings.CheckStakes(store, archive, config), 1);
+    EXPECT_EQ(rated(), 2);
+    EXPECT_TRUE(Env::Real().Exists(pending));
+    EXPECT_TRUE(ratings.Behind());
+  }
+
+  // Agreed to, the rebuild runs at once.
+  WriteBytes(stakesPath, stakes + "torn");
+  WriteBytes(path, behind);
+  host.answers = {true};
+  {
+    StakeStore store(Env::Real(), host, dir.Path());
+    ASSERT_TRUE(store.Load());
+    Ratings ratings(Env::Real(), host, dir.Path());
+    ratings.Load();
+    EXPECT_TRUE(ratings.Recover(store, true));
+    EXPECT_FALSE(ratings.Behind());
+  }
+  EXPECT_EQ(rated(), 2);
+  EXPECT_FALSE(Env::Real().Exists(pending));
+
+  // The next command, on a sound file, pays the debt without a word.
+  WriteBytes(path, behind);
+  WriteBytes(pending, "");
+  host.Reset();
+  StakeStore store(Env::Real(), host, dir.Path());
+  ASSERT_TRUE(store.Load());
+  EXPECT_FALSE(store.Repaired());
+  Ratings ratings(Env::Real(), host, dir.Path());
+  ratings.Load();
+  EXPECT_TRUE(ratings.Behind());
+  EXPECT_TRUE(ratings.Recover(store));
+  EXPECT_FALSE(ratings.Behind());
+  EXPECT_TRUE(host.warnings.empty());
+  EXPECT_EQ(rated(), 2);
+}
+
+TEST_F(RatingsTest, ItsOwnMarkDoesNotMakeARatingBehind) {
+  FaultEnv env;
+  const TConfigData config = Prizes();
+  StakeStore store(Env::Real(), host, dir.Path());
+  ASSERT_TRUE(store.Load());
+  ASSERT_TRUE(store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 5}), 0, "A", config), 1));
+  DrawArchive archive;
+  archive.Append(Draw(10, {1, 2, 3, 6, 7}));
+  Ratings ratings(env, host, dir.Path());
+  EXPECT_FALSE(ratings.Behind());
+  EXPECT_FALSE(RatingsBehind(env, dir.Path()));
+  // Its save fails: the mark stays on disk, but this rating holds the stake.
+  env.failRename = true;
+  env.only = path;
+  ratings.CheckStakes(store, archive, config);
+  EXPECT_TRUE(RatingsBehind(env, dir.Path()));
+  EXPECT_FALSE(ratings.Behind());
+  EXPECT_EQ(ratings.Find("A")->stakes, 1);
+  // Another process sees the debt.
+  Ratings other(Env::Real(), host, dir.Path());
+  EXPECT_TRUE(other.Behind());
 }
 
 TEST_F(RatingsTest, FailedSaveKeepsThePreviousFile) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "core/archive.h"
 #include "core/env.h"
 #include "core/little_endian.h"
 #include "support/draws.h"
+#include "support/fault_env.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
 
@@ -131,14 +135,48 @@ TEST(RegularStake, FileLoadSaveDeleteAndATornEnd) {
   EXPECT_EQ(again.At(1), Rule("b", {6, 7, 8, 9, 10}, -2));
   EXPECT_TRUE(host.errors.empty());
 
-  // A torn end: the box, and the whole records stay.
-  std::string bytes = test::ReadBytes(RegularsPath(dir.Path()));
-  test::WriteBytes(RegularsPath(dir.Path()), bytes.substr(0, 2 * kRegularRecordSize + 100));
-  EXPECT_FALSE(again.Load());
-  ASSERT_EQ(host.errors.size(), 1u);
-  EXPECT_EQ(host.errors[0], "Ошибка чтения файла регулярных ставок!\r\rНеполная запись в конце файла (100 байт)");
+  // A torn end: a reader takes the whole records and changes nothing.
+  const std::string torn = test::ReadBytes(RegularsPath(dir.Path())).substr(0, 2 * kRegularRecordSize + 100);
+  test::WriteBytes(RegularsPath(dir.Path()), torn);
+  EXPECT_TRUE(again.Load(RecordAccess::Read));
+  EXPECT_TRUE(host.errors.empty());
+  EXPECT_TRUE(host.warnings.empty());
+  EXPECT_EQ(again.Damage(), "неполная запись в конце файла (100 байт)");
   ASSERT_EQ(again.Count(), 2);
   EXPECT_EQ(again.At(1).comment, "b");
+  EXPECT_EQ(test::ReadBytes(RegularsPath(dir.Path())), torn);
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path())) EXPECT_NE(e.path().extension(), ".bak");
+
+  // A writer repairs it, the whole file copied first.
+  test::FaultEnv env;
+  env.now = std::chrono::system_clock::from_time_t(0);
+  RegularStakes writer(env, host, dir.Path());
+  EXPECT_TRUE(writer.Load());
+  EXPECT_TRUE(writer.Damage().empty());
+  ASSERT_EQ(writer.Count(), 2);
+  std::string backup;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+    if (e.path().extension() == ".bak") backup = e.path().string();
+  ASSERT_FALSE(backup.empty());
+  EXPECT_EQ(test::ReadBytes(backup), torn);
+  EXPECT_EQ(test::ReadBytes(RegularsPath(dir.Path())), torn.substr(0, 2 * kRegularRecordSize));
+  ASSERT_EQ(host.warnings.size(), 1u);
+  EXPECT_EQ(host.warnings[0], "Файл регулярных ставок поврежден: неполная запись в конце файла (100 байт).\r\rВсе "
+                              "полные записи (2) сохранены, исходный файл скопирован в \"" + backup + "\".");
+  EXPECT_TRUE(host.errors.empty());
+
+  // When the copy cannot be made the file stays torn and the load says so.
+  std::filesystem::remove(backup);
+  test::WriteBytes(RegularsPath(dir.Path()), torn);
+  env.failOpen = true;
+  env.only = ".bak";
+  EXPECT_FALSE(writer.Load());
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0], "Ошибка записи в файл регулярных ставок!\r\rОтказано в доступе");
+  EXPECT_EQ(test::ReadBytes(RegularsPath(dir.Path())), torn);
+  EXPECT_EQ(writer.Count(), 2);
+  EXPECT_FALSE(writer.Save());
+  EXPECT_EQ(test::ReadBytes(RegularsPath(dir.Path())), torn);
 
   // An unreadable file (a folder in its place) leaves the rules in memory.
   host.errors.clear();

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -477,42 +479,118 @@ TEST_F(StakeStoreTest, FailedRewriteLosesNoStake) {
   EXPECT_EQ(Rows(store), (std::vector<int32_t>{3, 4, 5}));
 }
 
-TEST_F(StakeStoreTest, TornOrOutdatedFileIsBackedUpThenEmptied) {
-  FaultEnv env;
+std::chrono::system_clock::time_point Fixed() {
   std::tm tm{};
   tm.tm_year = 2026 - 1900, tm.tm_mon = 2, tm.tm_mday = 4, tm.tm_hour = 9, tm.tm_min = 5, tm.tm_sec = 7;
   tm.tm_isdst = -1;
-  env.now = std::chrono::system_clock::from_time_t(std::mktime(&tm));
+  return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+// Whole records of stakes on draws 1..count, encoded as the store writes them.
+std::string StakeBytes(int count) {
+  std::string bytes(size_t(count) * kStakeRecordSize, '\0');
+  for (int i = 0; i < count; ++i)
+    EncodeStakeRecord(Manual(1 + i, Set({1, 2, 3, 4, 5 + i % 30})), bytes.data() + size_t(i) * kStakeRecordSize);
+  return bytes;
+}
+
+TEST_F(StakeStoreTest, TornEndIsCutAfterACopyKeepingEveryWholeRecord) {
+  FaultEnv env;
+  env.now = Fixed();
+  const std::string backup = path + ".2026-03-04-09-05-07.bak";
+  const std::string torn = StakeBytes(3) + std::string(100, 'x');
+  WriteBytes(path, torn);
+  {
+    StakeStore store(env, host, dir.Path());
+    ASSERT_TRUE(store.Load());
+    EXPECT_TRUE(store.Repaired());
+    EXPECT_TRUE(host.errors.empty());
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_EQ(host.warnings[0], "Файл ставок поврежден: неполная запись в конце файла (100 байт).\r\rВсе полные "
+                                "записи (3) сохранены, исходный файл скопирован в \"" + backup + "\".");
+    EXPECT_EQ(Rows(store), (std::vector<int32_t>{1, 2, 3}));
+    // Appends land after the kept records, not after the cut end.
+    ASSERT_TRUE(store.Append(Manual(9, Set({1, 2, 3, 4, 5})), 1));
+    EXPECT_EQ(store.ReadRecord(3).drawNumber, 9);
+  }
+  EXPECT_EQ(ReadBytes(backup), torn);
+  EXPECT_EQ(ReadBytes(path).size(), 4 * kStakeRecordSize);
+  EXPECT_EQ(ReadBytes(path).substr(0, 3 * kStakeRecordSize), torn.substr(0, 3 * kStakeRecordSize));
+
+  // A whole file is left alone.
+  host.warnings.clear();
+  StakeStore again(env, host, dir.Path());
+  ASSERT_TRUE(again.Load());
+  EXPECT_FALSE(again.Repaired());
+  EXPECT_TRUE(host.warnings.empty());
+}
+
+TEST_F(StakeStoreTest, ATornEndIsNotCutWhenItsCopyOrTheCutFails) {
+  FaultEnv env;
+  env.now = Fixed();
+  const std::string torn = StakeBytes(2) + std::string(10, 'x');
+  WriteBytes(path, torn);
+  env.failOpen = true;
+  env.only = ".bak";
+  {
+    StakeStore store(env, host, dir.Path());
+    EXPECT_FALSE(store.Load());
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0], "Ошибка чтения файла ставок!\r\rОтказано в доступе");
+    EXPECT_FALSE(store.Repaired());
+  }
+  EXPECT_EQ(ReadBytes(path), torn);
+  EXPECT_TRUE(test::TempFilesIn(dir.Path()).empty());
+
+  // The copy is made, the cut fails: both the file and its copy are whole.
+  host.errors.clear();
+  env.failOpen = false;
+  env.failTruncate = true;
+  env.only = path;
+  {
+    StakeStore store(env, host, dir.Path());
+    EXPECT_FALSE(store.Load());
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0], "Ошибка чтения файла ставок!\r\rОшибка ввода-вывода");
+  }
+  EXPECT_EQ(ReadBytes(path), torn);
+  EXPECT_EQ(ReadBytes(path + ".2026-03-04-09-05-07.bak"), torn);
+}
+
+TEST_F(StakeStoreTest, OutdatedFileIsBackedUpThenEmptied) {
+  FaultEnv env;
+  env.now = Fixed();
   const std::string backup = path + ".2026-03-04-09-05-07.bak", second = path + ".2026-03-04-09-05-07-2.bak";
   WriteBytes(path + ".bak", "older copy");
-  const std::string torn(330, '\x02');
-  WriteBytes(path, torn);
+  std::string version1(2 * kStakeRecordSize + 10, '\0');
+  version1[0] = 1;
+  WriteBytes(path, version1);
   {
     StakeStore store(env, host, dir.Path());
     ASSERT_TRUE(store.Load());
     ASSERT_EQ(host.warnings.size(), 1u);
     EXPECT_EQ(host.warnings[0], "Обнаружен файл ставок устаревшей версии - имеющиеся в файле ставки будут удалены!");
     EXPECT_FALSE(store.HasRecords());
+    EXPECT_TRUE(store.Repaired());
     EXPECT_EQ(store.CountText(), "Ставок: 0");
   }
   EXPECT_EQ(ReadBytes(path), "");
-  EXPECT_EQ(ReadBytes(backup), torn);
+  EXPECT_EQ(ReadBytes(backup), version1);
   EXPECT_EQ(ReadBytes(path + ".bak"), "older copy");
 
   // A second event in the same second keeps the first copy.
-  std::string version1(2 * kStakeRecordSize, '\0');
-  version1[0] = 1;
-  WriteBytes(path, version1);
+  const std::string version3(kStakeRecordSize, '\3');
+  WriteBytes(path, version3);
   {
     StakeStore store(env, host, dir.Path());
     ASSERT_TRUE(store.Load());
     EXPECT_EQ(host.warnings.size(), 2u);
   }
-  EXPECT_EQ(ReadBytes(backup), torn);
-  EXPECT_EQ(ReadBytes(second), version1);
+  EXPECT_EQ(ReadBytes(backup), version1);
+  EXPECT_EQ(ReadBytes(second), version3);
 
   // When the copy cannot be written the file is not emptied.
-  WriteBytes(path, torn);
+  WriteBytes(path, version1);
   env.failOpen = true;
   env.only = ".bak";
   {
@@ -520,7 +598,7 @@ TEST_F(StakeStoreTest, TornOrOutdatedFileIsBackedUpThenEmptied) {
     EXPECT_FALSE(store.Load());
     EXPECT_EQ(host.errors.size(), 1u);
   }
-  EXPECT_EQ(ReadBytes(path), torn);
+  EXPECT_EQ(ReadBytes(path), version1);
   host.errors.clear();
   host.warnings.resize(2);
 
@@ -533,6 +611,94 @@ TEST_F(StakeStoreTest, TornOrOutdatedFileIsBackedUpThenEmptied) {
   ASSERT_TRUE(store.Load());
   EXPECT_EQ(host.warnings.size(), 2u);
   EXPECT_EQ(store.RecordCount(), 2);
+  EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(StakeStoreTest, AReaderListsTheWholeRecordsAndWritesNothing) {
+  const std::string torn = StakeBytes(3) + std::string(100, 'x');
+  WriteBytes(path, torn);
+  const auto modified = std::filesystem::last_write_time(path);
+  DrawArchive archive;
+  archive.Append(Draw(1, {1, 2, 3, 4, 5}));
+  {
+    StakeStore reader(Env::Real(), host, dir.Path());
+    reader.Open(RecordAccess::Read);
+    EXPECT_TRUE(reader.ReadOnly());
+    EXPECT_EQ(reader.Damage(), "неполная запись в конце файла (100 байт)");
+    EXPECT_EQ(Rows(reader), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(reader.ReadRecord(-1, true).drawNumber, 3);
+    EXPECT_FALSE(reader.Repaired());
+    EXPECT_TRUE(host.errors.empty());
+
+    // Every change is refused.
+    EXPECT_FALSE(reader.Append(Manual(9, Set({1, 2, 3, 4, 5})), 1));
+    EXPECT_FALSE(reader.WriteRecord(Manual(9, Set({1, 2, 3, 4, 5})), 0));
+    EXPECT_FALSE(reader.DeleteRows(1, 1));
+    EXPECT_FALSE(reader.DeleteWhere(MatchComparison::Less, 5));
+    EXPECT_EQ(reader.CheckAll(archive, Prizes(), nullptr), 0);
+    EXPECT_THROW(reader.Clear(), Error);
+    EXPECT_THROW(reader.CheckVersion(), Error);
+    ASSERT_EQ(host.errors.size(), 5u);
+    EXPECT_EQ(host.errors[0], "Ошибка добавления записи в файл ставок!\r\rФайл ставок открыт только для чтения!");
+    EXPECT_EQ(host.errors[2], "Ошибка удаления записи из файла ставок!\r\rФайл ставок открыт только для чтения!");
+    EXPECT_EQ(host.errors[4], "Ошибка проверки ставок!\r\rФайл ставок открыт только для чтения!");
+    EXPECT_TRUE(reader.Reopen());
+    EXPECT_TRUE(reader.ReadOnly());
+    EXPECT_EQ(reader.RecordCount(), 3);
+  }
+  EXPECT_EQ(ReadBytes(path), torn);
+  EXPECT_EQ(std::filesystem::last_write_time(path), modified);
+  EXPECT_TRUE(host.warnings.empty());
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+    EXPECT_EQ(e.path().filename().string(), "Pentalux5_5v36.lsk");
+
+  // Of another version no record is read; a missing file is not made.
+  std::string version1(2 * kStakeRecordSize, '\0');
+  version1[0] = 1;
+  WriteBytes(path, version1);
+  {
+    StakeStore reader(Env::Real(), host, dir.Path());
+    reader.Open(RecordAccess::Read);
+    EXPECT_EQ(reader.Damage(), "записи версии 1 вместо 2");
+    EXPECT_EQ(reader.RecordCount(), 0);
+  }
+  EXPECT_EQ(ReadBytes(path), version1);
+  std::filesystem::remove(path);
+  StakeStore reader(Env::Real(), host, dir.Path());
+  reader.Open(RecordAccess::Read);
+  EXPECT_FALSE(reader.IsOpen());
+  EXPECT_EQ(reader.RecordCount(), 0);
+  EXPECT_TRUE(reader.Damage().empty());
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Beside a holder a reader lists what the holder wrote, and a partial end is
+// a record on its way, not damage. Without a holder the reader keeps the
+// file still while it reads.
+TEST_F(StakeStoreTest, AReaderReadsBesideTheHolderAndHoldsAFreeFile) {
+  StakeStore holder(Env::Real(), host, dir.Path());
+  ASSERT_TRUE(holder.Load());
+  ASSERT_TRUE(holder.Append(Manual(1, Set({1, 2, 3, 4, 5})), 1));
+  ASSERT_TRUE(holder.Append(Manual(2, Set({1, 2, 3, 4, 6})), 1));
+  {
+    std::ofstream partial(path, std::ios::binary | std::ios::app);
+    partial << std::string(40, '\2');
+  }
+  {
+    StakeStore reader(Env::Real(), host, dir.Path());
+    reader.Open(RecordAccess::Read);
+    EXPECT_EQ(Rows(reader), (std::vector<int32_t>{1, 2}));
+    EXPECT_TRUE(reader.Damage().empty());
+  }
+  holder.Close();
+
+  StakeStore reader(Env::Real(), host, dir.Path());
+  reader.Open(RecordAccess::Read);
+  EXPECT_EQ(reader.Damage(), "неполная запись в конце файла (40 байт)");
+  StakeStore writer(Env::Real(), host, dir.Path());
+  EXPECT_THROW(writer.Open(), Error);
+  reader.Close();
+  EXPECT_NO_THROW(writer.Open());
   EXPECT_TRUE(host.errors.empty());
 }
 

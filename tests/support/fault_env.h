@@ -26,6 +26,7 @@ class FaultEnv final : public Env {
   bool failRead = false;
   bool failAppend = false;
   bool failTimes = false;  // setting a file's time
+  bool failTruncate = false;  // cutting an open file
   // The faults above hit only this file and its temporary files when it is
   // a path ("/..."), only paths containing it otherwise, all when empty.
   std::string only;
@@ -136,7 +137,10 @@ class FaultEnv final : public Env {
       }
       real_->Append(data);
     }
-    void Truncate(int64_t size) override { real_->Truncate(size); }
+    void Truncate(int64_t size) override {
+      if (env_.failTruncate) throw Error("Ошибка ввода-вывода");
+      real_->Truncate(size);
+    }
     void Flush() override {
       if (env_.failFlush) throw Error("Ошибка ввода-вывода");
       real_->Flush();

@@ -155,7 +155,7 @@ TEST_F(WindowTest, TheSystemsMenuIsShownAndTheTabAndTheGameFollowTheirSwitch) {
 }
 
 TEST_F(WindowTest, AnOutdatedStakesFileIsWarnedAboutUnderItsCaption) {
-  WriteBytes(dir.File("Pentalux5_5v36.lsk"), std::string(330, '\2'));
+  WriteBytes(dir.File("Pentalux5_5v36.lsk"), std::string(330, '\1'));
   Open();
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages[0], (std::pair<std::string, std::string>{
