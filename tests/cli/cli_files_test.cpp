@@ -37,14 +37,7 @@ class CliFilesTest : public ::testing::Test {
  protected:
   test::TempDir dir, elsewhere;
 
-  void SetUp() override {
-    test::WriteBytes(dir.File("Pentalux5_5v36.ini"), "[STAKES]\nCost=2\nProfits=1\nProfit_0_Overlap=3\nProfit_0_Profit=100\n");
-    ASSERT_EQ(test::RunCliIn(dir.Path(), {"draws", "import", std::string(PENTALUX_SOURCE_DIR) +
-                                                                 "/demo/demo_draws_vantora5.csv"})
-                  .code,
-              0);
-    test::WriteBytes(dir.File("s.lsc"), Utf8ToCp1251("FULL:0#ALL|TSF1#NUMS:100#LVA:1-4;1#SF:1| | | | | | |Все\r\n"));
-  }
+  void SetUp() override { ASSERT_EQ(test::PrepareDemoFolder(dir.Path(), "s.lsc").code, 0); }
   std::string Tool() const { return std::string(PENTALUX_CLI) + " --data-dir " + dir.Path(); }
   // A bash script, with "TOOL" standing for the tool on the data folder;
   // its standard output and error caught in files unless it sends them

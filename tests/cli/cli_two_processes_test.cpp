@@ -24,14 +24,7 @@ class CliTwoProcessesTest : public ::testing::Test {
  protected:
   test::TempDir dir;
 
-  void SetUp() override {
-    test::WriteBytes(dir.File("Pentalux5_5v36.ini"), "[STAKES]\nCost=2\nProfits=1\nProfit_0_Overlap=3\nProfit_0_Profit=100\n");
-    ASSERT_EQ(test::RunCliIn(dir.Path(), {"draws", "import", std::string(PENTALUX_SOURCE_DIR) +
-                                                                 "/demo/demo_draws_vantora5.csv"})
-                  .code,
-              0);
-    test::WriteBytes(dir.File("all.lsc"), Utf8ToCp1251("FULL:0#ALL|TSF1#NUMS:100#LVA:1-4;1#SF:1| | | | | | |Все\r\n"));
-  }
+  void SetUp() override { ASSERT_EQ(test::PrepareDemoFolder(dir.Path(), "all.lsc").code, 0); }
   int Shell(const std::string& script) {
     const int status = std::system(("bash -c '" + script + "'").c_str());
     EXPECT_TRUE(WIFEXITED(status));

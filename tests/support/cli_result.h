@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "core/cp1251.h"
 #include "core/env.h"
 #include "core/text.h"
 
@@ -27,6 +28,16 @@ inline CliResult RunCliIn(const std::string& dataDir, std::vector<std::string> a
   std::ostringstream out, err;
   const int code = cli::Run(args, out, err, env);
   return {code, out.str(), err.str()};
+}
+
+// A data folder with the demonstration archive, a one-prize table and the
+// scenario file `scenario` keeping every combination.
+inline CliResult PrepareDemoFolder(const std::string& dataDir, const std::string& scenario) {
+  std::string ini = "[STAKES]\nCost=2\nProfits=1\nProfit_0_Overlap=3\nProfit_0_Profit=100\n";
+  Env::Real().WriteFile(dataDir + "/Pentalux5_5v36.ini", ini);
+  Env::Real().WriteFile(dataDir + "/" + scenario,
+                        Utf8ToCp1251("FULL:0#ALL|TSF1#NUMS:100#LVA:1-4;1#SF:1| | | | | | |Все\r\n"));
+  return RunCliIn(dataDir, {"draws", "import", std::string(PENTALUX_SOURCE_DIR) + "/demo/demo_draws_vantora5.csv"});
 }
 
 }  // namespace px::test
