@@ -77,6 +77,8 @@ std::string EmbeddedCatalogue::Post(const char* path, const FormFields& fields) 
 
 HttpCatalogue::HttpCatalogue(std::string address) : address_(Trim(address)) {
   while (!address_.empty() && address_.back() == '/') address_.pop_back();
+  // A catalogue with a certificate of its own authority (a private server, a test).
+  if (const char* ca = std::getenv("PENTALUX_CATALOGUE_CA"); ca && *ca) client_.SetCaFile(ca);
 }
 
 std::string HttpCatalogue::Post(const char* path, const FormFields& fields) {

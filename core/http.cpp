@@ -167,6 +167,11 @@ void HttpClient::SetReadTimeoutMs(long ms) {
   curl_easy_setopt(curl_->handle, CURLOPT_LOW_SPEED_TIME, std::max(1L, ms / 1000));
 }
 
+void HttpClient::SetCaFile(const std::string& path) {
+  curl_easy_setopt(curl_->handle, CURLOPT_CAINFO, path.c_str());
+  curl_easy_setopt(curl_->handle, CURLOPT_CAPATH, nullptr);
+}
+
 HttpResponse HttpClient::PostForm(const std::string& url, const std::string& body) {
   CURL* c = curl_->handle;
   curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");

@@ -50,6 +50,10 @@ class HttpClient {
   // A server silent for this long fails the request (at least a second).
   void SetReadTimeoutMs(long ms);
 
+  // The certificate authorities (a PEM file) HTTPS servers are checked
+  // against instead of the system's; verification itself stays on.
+  void SetCaFile(const std::string& path);
+
   // The header lines every request carries, "Name: value".
   static const std::vector<std::string>& RequestHeaders();
 

@@ -279,6 +279,32 @@ int main(int argc, char** argv) {
       Seed("catalogue", "id.xml", "\2" + AnswerText({{{"id_systems", "42"}}}));
       Seed("catalogue", "form.txt", "\3" + FormBody(SystemCatalogue::ListFields({"Иван", "ivan@x.ru"})) + "&title=" +
                                         PercentEncode(EscapeCatalogueText("a\"b'?\\\r\n")));
+
+      // Requests as clients send the server: plain, gzip-coded, chunked, two on one connection, a small bomb.
+      auto post = [](const char* path, const std::string& body, const std::string& extra = "") {
+        return std::string("POST ") + path + " HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
+               extra + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+      };
+      tSystemData d;
+      d.numberCount = 6;
+      d.title = "шестёрка";
+      d.author = "Иван";
+      d.ownerMail = "ivan@x.ru";
+      d.combinations = "01 02 03 04 05\r\n02 03 04 05 06\r\n";
+      d.combinationCount = 2;
+      const std::string put = FormBody(SystemCatalogue::SaveFields(d, false));
+      const std::string list = FormBody(SystemCatalogue::ListFields({"Иван", "ivan@x.ru"}));
+      Seed("catalogue_request", "list.http", post("/scripts/sys_getlist.php", list));
+      Seed("catalogue_request", "put-then-get.http",
+           post("/scripts/sys_putdata.php", put) + post("/scripts/sys_getdata.php", "sys_id=1", "Accept-Encoding: gzip\r\n"));
+      Seed("catalogue_request", "put.gz.http",
+           post("/scripts/sys_putdata.php", Compress(put, 15 + 16), "Content-Encoding: gzip\r\n"));
+      Seed("catalogue_request", "chunked.http",
+           "POST /scripts/sys_getdata.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+           "4\r\nsys_\r\n4\r\nid=1\r\n0\r\n\r\n");
+      Seed("catalogue_request", "bomb.http",
+           post("/scripts/sys_getlist.php", Compress(std::string(size_t(1) << 20, 'a'), 15 + 16), "Content-Encoding: gzip\r\n"));
+      Seed("catalogue_request", "other.http", "GET /../etc/passwd HTTP/1.0\r\n\r\n" + post("/x", "a=1"));
     }
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";

@@ -1,10 +1,14 @@
-// pentalux-catalogue --db FILE [--listen ADDR:PORT]
+// pentalux-catalogue --db FILE [--listen ADDR:PORT] [--tls-cert FILE --tls-key FILE] [--per-address N]
+// pentalux-catalogue --db FILE --check
+// pentalux-catalogue --db FILE --backup FILE
 #include <csignal>
 #include <iostream>
 #include <string>
 
 #include "core/errors.h"
+#include "core/text.h"
 #include "server/catalogue_server.h"
+#include "server/store_tools.h"
 
 namespace {
 
@@ -15,31 +19,63 @@ void OnSignal(int) {
 }
 
 int Usage() {
-  std::cerr << "Использование: pentalux-catalogue --db ФАЙЛ [--listen АДРЕС:ПОРТ]\n";
+  std::cerr << "Использование: pentalux-catalogue --db ФАЙЛ [--listen АДРЕС:ПОРТ] [--tls-cert ФАЙЛ --tls-key ФАЙЛ]"
+               " [--per-address N]\n"
+               "               pentalux-catalogue --db ФАЙЛ --check\n"
+               "               pentalux-catalogue --db ФАЙЛ --backup ФАЙЛ\n";
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string db, listen = "127.0.0.1:8080";
+  std::string db, listen = "127.0.0.1:8080", cert, key, backup, perAddress;
+  bool check = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if ((a == "--db" || a == "--listen") && i + 1 < argc)
-      (a == "--db" ? db : listen) = argv[++i];
+    std::string* value = a == "--db"            ? &db
+                         : a == "--listen"      ? &listen
+                         : a == "--tls-cert"    ? &cert
+                         : a == "--tls-key"     ? &key
+                         : a == "--backup"      ? &backup
+                         : a == "--per-address" ? &perAddress
+                                                : nullptr;
+    if (value && i + 1 < argc)
+      *value = argv[++i];
+    else if (a == "--check")
+      check = true;
     else
       return Usage();
   }
   std::string host;
   int port = 0;
-  if (db.empty() || !px::ParseListenAddress(listen, host, port)) return Usage();
+  if (db.empty() || !px::ParseListenAddress(listen, host, port) || cert.empty() != key.empty()) return Usage();
+  px::ServerLimits limits = px::CatalogueLimits();
+  if (!perAddress.empty()) {
+    auto n = px::ParseInt32(perAddress);
+    if (!n || *n < 0 || *n >= limits.threads) return Usage();
+    limits.perAddress = *n;
+  }
   try {
-    px::CatalogueServer server(db, std::cout);
+    if (check) {
+      const auto problems = px::CheckCatalogueFile(db);
+      for (const auto& p : problems) std::cout << p << "\n";
+      std::cout << (problems.empty() ? "Каталог систем исправен" : "Каталог систем повреждён") << std::endl;
+      return problems.empty() ? 0 : 1;
+    }
+    if (!backup.empty()) {
+      px::BackupCatalogueFile(db, backup);
+      std::cout << "Копия каталога систем записана в " << backup << std::endl;
+      return 0;
+    }
+    px::CatalogueServer server(db, std::cout, limits);
+    if (!cert.empty()) server.UseTls(cert, key);
     if (port == 0 ? (port = server.BindAnyPort(host)) <= 0 : !server.Bind(host, port)) {
       std::cerr << "Не удалось занять адрес " << listen << "\n";
       return 1;
     }
-    std::cout << "Каталог систем " << db << " на http://" << host << ":" << port << std::endl;
+    std::cout << "Каталог систем " << db << " на " << (cert.empty() ? "http" : "https") << "://" << host << ":" << port
+              << std::endl;
     running = &server;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -205,9 +205,9 @@ TEST(CatalogueServer, AnswersGzipWhenAcceptedLogsEachRequestAndKeepsTheStoreOnAF
   EXPECT_EQ(CatalogueStore(dir.File("c.db")).List().size(), 1u);
 
   const std::string log = served.log.str();
-  EXPECT_NE(log.find("POST /scripts/sys_putdata.php gzip"), std::string::npos) << log;
-  EXPECT_NE(log.find("POST /scripts/sys_getlist.php gzip"), std::string::npos) << log;
-  EXPECT_NE(log.find("POST /scripts/sys_getlist.php identity"), std::string::npos) << log;
+  EXPECT_NE(log.find("POST /scripts/sys_putdata.php\tgzip"), std::string::npos) << log;
+  EXPECT_NE(log.find("POST /scripts/sys_getlist.php\tgzip"), std::string::npos) << log;
+  EXPECT_NE(log.find("POST /scripts/sys_getlist.php\tidentity"), std::string::npos) << log;
   EXPECT_NE(log.find("добавлена система #1"), std::string::npos) << log;
   EXPECT_NE(log.find("ошибка: "), std::string::npos) << log;
   std::string addr;
