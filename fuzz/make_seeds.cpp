@@ -24,6 +24,7 @@
 #include "scenario/scenario_line.h"
 #include "stakes/ratings.h"
 #include "stakes/regular.h"
+#include "catalogue/account.h"
 #include "catalogue/client.h"
 #include "catalogue/codec.h"
 #include "stakes/stake_store.h"
@@ -277,8 +278,36 @@ int main(int argc, char** argv) {
       Seed("catalogue", "error.xml", "\0" + ErrorAnswer("Сервер занят"));
       Seed("catalogue", "text.xml", "\1" + AnswerText({{{"clist", Base64Encode("01 02 03 04 05\r\n02 03 04 05 06\r\n")}}}));
       Seed("catalogue", "id.xml", "\2" + AnswerText({{{"id_systems", "42"}}}));
-      Seed("catalogue", "form.txt", "\3" + FormBody(SystemCatalogue::ListFields({"Иван", "ivan@x.ru"})) + "&title=" +
+      Seed("catalogue", "form.txt", "\3" + FormBody(SystemCatalogue::ListFields({"Иван", "ivan@x.ru", ""})) + "&title=" +
                                         PercentEncode(EscapeCatalogueText("a\"b'?\\\r\n")));
+      Seed("catalogue", "key.xml", "\2" + AnswerText({{{"acc_key", FormatAccountKey({7, std::string(32, 'k')})}}}));
+
+      // Requests as a client sends them: byte 0 the path (0 list, 1 text, 2 change) plus 4 for the
+      // embedded catalogue, then the hostile account's bytes up to a newline, then the form.
+      const OnlineIdentity owner{"Владелец", "owner.fuzz@x.ru", FormatAccountKey({1, std::string(32, 'o')})};
+      const OnlineIdentity hostile{"Чужой", "", FormatAccountKey({2, std::string(32, 'h')})};
+      tSystemData d;
+      static_cast<tSystemInfo&>(d) = info;
+      d.numberCount = 6;
+      d.combinationCount = 1;
+      d.combinations = "01 02 03 04 05\r\n";
+      const std::string account = std::string(32, 'h') + "\n";
+      Seed("catalogue_request", "list.txt", std::string(1, '\0') + account + FormBody(SystemCatalogue::ListFields(hostile)));
+      Seed("catalogue_request", "text.txt", "\1" + account + "sys_id=1&acc_key=" + hostile.key);
+      Seed("catalogue_request", "register.txt", "\2" + account + FormBody(SystemCatalogue::RegisterFields(hostile)));
+      d.id = 1;
+      Seed("catalogue_request", "change.txt",
+           "\2" + account + FormBody(SystemCatalogue::SaveFields(d, false, hostile, "request-0001")));
+      Seed("catalogue_request", "delete-mail.txt",
+           "\2" + account + FormBody(SystemCatalogue::SaveFields(d, true, {"", "OWNER.fuzz@x.ru ", ""}, "request-0002")));
+      Seed("catalogue_request", "delete-forged.txt",
+           "\2" + account + FormBody(SystemCatalogue::SaveFields(d, true, owner, "request-0003")));
+      Seed("catalogue_request", "replay.txt",
+           "\2" + account + FormBody(SystemCatalogue::SaveFields(d, false, owner, "seed-request-1")));
+      d.id = 0;
+      Seed("catalogue_request", "publish-embedded.txt",
+           "\6" + account + FormBody(SystemCatalogue::SaveFields(d, false, {"Я", "me@x.ru", ""}, "request-0004")));
+      Seed("catalogue_request", "key.txt", std::string("\0\n", 2) + hostile.key);
     }
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";

@@ -62,7 +62,7 @@ CatalogueServer::CatalogueServer(const std::string& dbPath, std::ostream& log)
     std::string body;
     {
       std::lock_guard lock(mutex_);
-      CatalogueReply reply = HandleCatalogueRequest(*store_, req.path, ParseFormBody(req.body), now_());
+      CatalogueReply reply = HandleCatalogueRequest(*store_, {req.path, ParseFormBody(req.body), now_(), req.remote_addr});
       body = std::move(reply.body);
       summary = std::move(reply.summary);
     }

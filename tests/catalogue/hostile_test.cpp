@@ -169,12 +169,11 @@ TEST(CatalogueServer, AnswersGzipWhenAcceptedLogsEachRequestAndKeepsTheStoreOnAF
   HttpCatalogue catalogue(served.Url());
   RecordingHost host;
   SystemStore store(Env::Real(), host, dir.Path());
-  CatalogueList list(catalogue, store, Env::Real(), host, {"Иван", "ivan@x.ru"});
+  CatalogueList list(catalogue, store, Env::Real(), host, RegisterOnlineIdentity(catalogue, {"Иван", "ivan@x.ru", ""}));
   tSystemData d;
   d.numberCount = 6;
   d.title = "шестёрка";
   d.author = "Иван";
-  d.ownerMail = "ivan@x.ru";
   d.description = "о";
   d.combinations = Lines(6, 4);
   ASSERT_EQ(list.Add(d), 1);
