@@ -1,9 +1,13 @@
 // pentalux-catalogue --db FILE [--listen ADDR:PORT]
+// pentalux-catalogue --db FILE --assign SYSTEM ACCOUNT
 #include <csignal>
+#include <optional>
 #include <iostream>
 #include <string>
 
+#include "catalogue/store.h"
 #include "core/errors.h"
+#include "core/text.h"
 #include "server/catalogue_server.h"
 
 namespace {
@@ -15,7 +19,8 @@ void OnSignal(int) {
 }
 
 int Usage() {
-  std::cerr << "Использование: pentalux-catalogue --db ФАЙЛ [--listen АДРЕС:ПОРТ]\n";
+  std::cerr << "Использование: pentalux-catalogue --db ФАЙЛ [--listen АДРЕС:ПОРТ]\n"
+               "               pentalux-catalogue --db ФАЙЛ --assign СИСТЕМА ПОЛЬЗОВАТЕЛЬ\n";
   return 2;
 }
 
@@ -23,12 +28,33 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::string db, listen = "127.0.0.1:8080";
+  std::optional<int32_t> system, account;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if ((a == "--db" || a == "--listen") && i + 1 < argc)
+    if ((a == "--db" || a == "--listen") && i + 1 < argc) {
       (a == "--db" ? db : listen) = argv[++i];
-    else
+    } else if (a == "--assign" && i + 2 < argc) {
+      system = px::ParseInt32(argv[++i]);
+      account = px::ParseInt32(argv[++i]);
+      if (!system || !account || *system <= 0 || *account <= 0) return Usage();
+    } else {
       return Usage();
+    }
+  }
+  if (system && !db.empty()) {
+    // A system nobody owns (from before accounts) becomes the account's.
+    try {
+      px::CatalogueStore store(db);
+      if (!store.Assign(*system, *account)) {
+        std::cerr << "Система #" << *system << " не найдена\n";
+        return 1;
+      }
+      std::cout << "Система #" << *system << " передана пользователю #" << *account << std::endl;
+      return 0;
+    } catch (const std::exception& e) {
+      std::cerr << e.what() << "\n";
+      return 1;
+    }
   }
   std::string host;
   int port = 0;

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 #include "catalogue/account.h"
 #include "catalogue/codec.h"
@@ -357,8 +360,17 @@ TEST(CatalogueAccounts, AnOldStoreIsClaimedByMailOnlyInTheUsersOwnFileAndOnAServ
   EXPECT_THROW(http.DeleteSystem((*list)[1], petr), Error);
   EXPECT_THROW(http.DeleteSystem((*list)[1], {"Пётр", "petr@x.ru", ""}), Error);
   EXPECT_TRUE(CatalogueStore(db).Find(2));
-  // Until an administrator assigns it.
-  EXPECT_TRUE(served.server.Store().Assign(2, AccountOf(petr)));
+  // Until an administrator assigns it (the server's option over the file).
+  auto assign = [&](const std::string& args) {
+    const int status = std::system((std::string(PENTALUX_CATALOGUE) + " --db '" + db + "' " + args + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(assign("--assign 2"), 2);
+  EXPECT_EQ(assign("--assign 99 " + std::to_string(AccountOf(petr))), 1);
+  EXPECT_EQ(assign("--assign 2 999"), 1);
+  EXPECT_EQ(CatalogueStore(db).Find(2)->ownerAccount, 0);
+  EXPECT_EQ(assign("--assign 2 " + std::to_string(AccountOf(petr))), 0);
+  EXPECT_EQ(CatalogueStore(db).Find(2)->ownerAccount, AccountOf(petr));
   EXPECT_EQ(OwnerOf((*http.FetchList(petr))[1]), SystemOwner::Own);
   EXPECT_EQ(http.DeleteSystem((*list)[1], petr), 0);
   EXPECT_FALSE(CatalogueStore(db).Find(2));
