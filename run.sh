@@ -24,10 +24,10 @@ if [ ! -f "$data/Pentalux5_5v36.ldr" ]; then
     cp "$root/demo/demo_scenario.lsc" "$data/Pentalux5_5v36.lss"
   fi
   # A demonstration catalogue of systems, so the tab "Системы" has a list at first start;
-  # its systems belong to the demonstration author, not to the user.
+  # published under the demonstration author's account (the key it is given is not kept).
   if [ ! -f "$data/Systems/catalogue.db" ]; then
     demo_dir="$(mktemp -d)"
-    "$cli" --data-dir "$demo_dir" systems identity --name "Демонстрация" --mail "demo@pentalux.example" >/dev/null
+    "$cli" --data-dir "$demo_dir" systems identity --name "Демонстрация" --mail "demo@pentalux.example" >/dev/null 2>&1
     # System 1: a 10-number system for the system game ("3 if 4"), downloaded below.
     "$cli" --data-dir "$demo_dir" systems publish "$root/demo/demo_system_10.txt" --numbers 10 \
       --title "Демонстрационная система на 10 чисел" >/dev/null

@@ -50,6 +50,14 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   const std::string db = (dir / "c.db").string(), out = (dir / "out").string();
 
+  {
+    // Twenty clients on one address would meet the limits meant for strangers.
+    px::CatalogueStore store(db);
+    px::CatalogueLimits open;
+    open.changesPerAccountHour = open.changesPerAddressMinute = open.changesPerAddressHour = 1000000000;
+    open.registrationsPerAddressDay = open.systemsPerAccount = 1000000000;
+    store.SetLimits(open);
+  }
   std::vector<std::string> args = {argv[1], "--db", db, "--listen", "127.0.0.1:0"};
   std::vector<char*> argvChild;
   for (auto& a : args) argvChild.push_back(a.data());
@@ -74,6 +82,7 @@ int main(int argc, char** argv) {
   std::vector<double> rates;
   std::atomic<long> failures{0};
   std::vector<px::tSystemData> mine(clients);
+  std::vector<px::OnlineIdentity> users(clients);
   for (int c = 0; c < clients; ++c) {
     auto& d = mine[c];
     d.numberCount = 6;
@@ -82,7 +91,9 @@ int main(int argc, char** argv) {
     d.ownerMail = "c" + std::to_string(c) + "@x.ru";
     d.combinations = Wheel(50);
     d.combinationCount = 50;
-    d.id = px::HttpCatalogue(url).SaveSystem(d);
+    px::HttpCatalogue catalogue(url);
+    users[c] = px::RegisterOnlineIdentity(catalogue, {"клиент", d.ownerMail, ""});
+    d.id = catalogue.SaveSystem(d, users[c]);
   }
   for (int r = 0; r < rounds; ++r) {
     std::atomic<long> done{0};
@@ -91,11 +102,11 @@ int main(int argc, char** argv) {
     for (int c = 0; c < clients; ++c)
       threads.emplace_back([&, c] {
         px::HttpCatalogue catalogue(url);
-        const px::OnlineIdentity me{"клиент", mine[c].ownerMail};
+        const px::OnlineIdentity& me = users[c];
         for (long i = 0; !stop; ++i) {
           try {
             if (i % 4 == 3)
-              catalogue.SaveSystem(mine[c]);
+              catalogue.SaveSystem(mine[c], me);
             else
               catalogue.FetchList(me);
             ++done;

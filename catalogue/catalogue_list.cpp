@@ -42,9 +42,8 @@ const std::string& TextOf(const CatalogueRow& row, int column) {
 
 }  // namespace
 
-SystemOwner OwnerOf(const tSystemInfo& info, const OnlineIdentity& user) {
-  if (info.ownerMail.empty()) return SystemOwner::Nobody;
-  return !user.mail.empty() && SameText(info.ownerMail, user.mail) ? SystemOwner::Own : SystemOwner::Other;
+SystemOwner OwnerOf(const tSystemInfo& info) {
+  return info.ownership <= 2 ? SystemOwner(info.ownership) : SystemOwner::Nobody;
 }
 
 tSystemInfo PlaceholderSystem() {
@@ -150,7 +149,7 @@ void CatalogueList::FetchAndWrite(const tSystemInfo& info) {
   std::string text;
   {
     StatusScope status(host_, Fmt("Загрузка \"%s\"...", info.title.c_str()));
-    text = catalogue_.FetchSystemText(info.id);
+    text = catalogue_.FetchSystemText(info.id, user_);
   }
   const auto lines = SplitSystemLines(text);
   if (text.empty() || int64_t(lines.size()) != info.combinationCount)
@@ -194,7 +193,7 @@ std::string CatalogueList::FetchText(const tSystemInfo& info) {
   if (info.id <= 0) return {};
   try {
     StatusScope status(host_, Fmt("Загрузка \"%s\"...", info.title.c_str()));
-    return catalogue_.FetchSystemText(info.id);
+    return catalogue_.FetchSystemText(info.id, user_);
   } catch (const std::exception& e) {
     host_.ShowError(Fmt("Ошибка загрузки системы #%d!\r\r%s", info.id, e.what()));
     return {};
@@ -204,7 +203,7 @@ std::string CatalogueList::FetchText(const tSystemInfo& info) {
 int32_t CatalogueList::Save(const tSystemData& data, bool remove) {
   try {
     StatusScope status(host_, Fmt(remove ? "Удаление \"%s\"..." : "Сохранение \"%s\"...", data.title.c_str()));
-    return remove ? catalogue_.DeleteSystem(data) : catalogue_.SaveSystem(data);
+    return remove ? catalogue_.DeleteSystem(data, user_) : catalogue_.SaveSystem(data, user_);
   } catch (const std::exception& e) {
     host_.ShowError(Fmt("Ошибка сохранения системы #%d!\r\r%s", data.id, e.what()));
     return -1;
@@ -221,6 +220,7 @@ std::optional<int32_t> CatalogueList::Add(tSystemData data) {
     return std::nullopt;
   }
   data.id = id;
+  data.ownership = uint8_t(SystemOwner::Own);
   data.combinations.clear();
   // A lone placeholder gives way to the first real row.
   if (rows_.size() == 1 && rows_.front().info.id <= 0) rows_.clear();
@@ -238,6 +238,9 @@ bool CatalogueList::Change(const tSystemData& data) {
   }
   tSystemData changed = data;
   changed.combinationCount = int32_t(SplitSystemLines(changed.combinations).size());
+  // A change keeps the owner, whatever the dialog carried back.
+  changed.ownership = rows_[size_t(index)].info.ownership;
+  changed.ownerAccount = rows_[size_t(index)].info.ownerAccount;
   if (Save(changed, false) < 0) return false;
   changed.combinations.clear();
   for (CatalogueRow& row : rows_)
@@ -250,7 +253,7 @@ bool CatalogueList::Delete(int32_t id, bool ask) {
   const int index = id > 0 ? IndexOf(id) : -1;
   if (index < 0) return false;
   const tSystemInfo info = rows_[size_t(index)].info;
-  if (OwnerOf(info, user_) != SystemOwner::Own) {
+  if (OwnerOf(info) != SystemOwner::Own) {
     host_.ShowError("Вы можете удалять только свои системы!");
     return false;
   }

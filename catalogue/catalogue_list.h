@@ -19,9 +19,9 @@ class Env;
 class Host;
 
 enum class SystemOwner { Nobody = 0, Other = 1, Own = 2 };
-// Own when the owner's e-mail is the user's, ignoring case; an empty user
-// e-mail owns nothing.
-SystemOwner OwnerOf(const tSystemInfo& info, const OnlineIdentity& user);
+// As the catalogue told the user who asked for the list: on a server, own
+// is the account of the user's key; the embedded catalogue is all the user's.
+SystemOwner OwnerOf(const tSystemInfo& info);
 
 // The row that stands alone when the catalogue gave no list.
 inline constexpr char kPlaceholderTitle[] = "Список систем не доступен!";
@@ -43,10 +43,11 @@ class CatalogueList {
 
   const std::vector<CatalogueRow>& Rows() const { return rows_; }
   const OnlineIdentity& User() const { return user_; }
+  // Which rows are own follows at the next refresh.
   void SetUser(OnlineIdentity user) { user_ = std::move(user); }
   // The index of the first row with the id; -1 for none.
   int IndexOf(int32_t id) const;
-  SystemOwner Owner(const CatalogueRow& row) const { return OwnerOf(row.info, user_); }
+  SystemOwner Owner(const CatalogueRow& row) const { return OwnerOf(row.info); }
   void Clear() { rows_.clear(); }
   // Orders the rows by a column (0..10): counts and times by value, texts
   // ignoring case. The order holds until the next change of the rows; the

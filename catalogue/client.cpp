@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "catalogue/account.h"
 #include "catalogue/service.h"
 #include "catalogue/store.h"
 #include "core/config.h"
@@ -28,10 +29,22 @@ FormFields SystemCatalogue::ListFields(const OnlineIdentity& user) {
   f.emplace_back("cl_name", EscapeCatalogueText(user.name));
   f.emplace_back("cl_mail", EscapeCatalogueText(user.mail));
   f.emplace_back("cl_lcid", std::to_string(kInterfaceLcid));
+  // Only with a key does the list tell which systems are the user's.
+  if (!user.key.empty()) f.emplace_back("acc_key", user.key);
   return f;
 }
 
-FormFields SystemCatalogue::SaveFields(const tSystemData& d, bool remove) {
+FormFields SystemCatalogue::RegisterFields(const OnlineIdentity& user) {
+  FormFields f = {{kCatalogueActField, "register"}};
+  AddIdentification(f);
+  f.emplace_back("cl_name", EscapeCatalogueText(user.name));
+  f.emplace_back("cl_mail", EscapeCatalogueText(user.mail));
+  f.emplace_back("cl_lcid", std::to_string(kInterfaceLcid));
+  return f;
+}
+
+FormFields SystemCatalogue::SaveFields(const tSystemData& d, bool remove, const OnlineIdentity& user,
+                                       const std::string& request) {
   FormFields f = {{"del_mode", remove ? "1" : "0"},
                   {"sys_id", std::to_string(d.id)},
                   {"nums", std::to_string(d.numberCount)},
@@ -44,8 +57,10 @@ FormFields SystemCatalogue::SaveFields(const tSystemData& d, bool remove) {
                   {"url", d.url}};
   AddIdentification(f);
   f.emplace_back("cl_name", EscapeCatalogueText(d.author));
-  f.emplace_back("cl_mail", EscapeCatalogueText(d.ownerMail));
+  f.emplace_back("cl_mail", EscapeCatalogueText(user.mail));
   f.emplace_back("cl_lcid", std::to_string(kInterfaceLcid));
+  f.emplace_back("acc_key", user.key);
+  f.emplace_back("req_id", request);
   return f;
 }
 
@@ -53,18 +68,38 @@ std::optional<std::vector<tSystemInfo>> SystemCatalogue::FetchList(const OnlineI
   return ParseListAnswer(Post(kCatalogueListPath, ListFields(user)));
 }
 
-std::string SystemCatalogue::FetchSystemText(int32_t id) {
-  return ParseTextAnswer(Post(kCatalogueDataPath, {{"sys_id", std::to_string(id)}}));
+std::string SystemCatalogue::FetchSystemText(int32_t id, const OnlineIdentity& user) {
+  FormFields f = {{"sys_id", std::to_string(id)}};
+  // The download counts once a day per account, or per address without one.
+  if (!user.key.empty()) f.emplace_back("acc_key", user.key);
+  return ParseTextAnswer(Post(kCatalogueDataPath, f));
 }
 
-int32_t SystemCatalogue::SaveSystem(const tSystemData& data) {
-  return ParseIdAnswer(Post(kCataloguePutPath, SaveFields(data, false)));
+std::string SystemCatalogue::PostChange(const FormFields& fields) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return Post(kCataloguePutPath, fields);
+    } catch (const Error&) {
+      // The catalogue may have applied it and lost only the answer: the same
+      // request id makes it answer that again instead of applying it twice.
+      if (attempt >= attempts_) throw;
+    }
+  }
 }
 
-int32_t SystemCatalogue::DeleteSystem(const tSystemInfo& info) {
+int32_t SystemCatalogue::SaveSystem(const tSystemData& data, const OnlineIdentity& user) {
+  return ParseIdAnswer(PostChange(SaveFields(data, false, user, NewRequestId())));
+}
+
+int32_t SystemCatalogue::DeleteSystem(const tSystemInfo& info, const OnlineIdentity& user) {
   tSystemData d;
   static_cast<tSystemInfo&>(d) = info;
-  return ParseIdAnswer(Post(kCataloguePutPath, SaveFields(d, true)));
+  return ParseIdAnswer(PostChange(SaveFields(d, true, user, NewRequestId())));
+}
+
+std::string SystemCatalogue::Register(const OnlineIdentity& user) {
+  // Sent once: a retry would make a second account, and the catalogue keeps no key to answer again with.
+  return ParseKeyAnswer(Post(kCataloguePutPath, RegisterFields(user)));
 }
 
 std::string EmbeddedCatalogue::Post(const char* path, const FormFields& fields) {
@@ -72,7 +107,12 @@ std::string EmbeddedCatalogue::Post(const char* path, const FormFields& fields) 
   CatalogueStore store(path_);
   // Through the same form text a server would get, so both catalogues read a request alike.
   const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(env_.Now().time_since_epoch()).count();
-  return HandleCatalogueRequest(store, path, ParseFormBody(FormBody(fields)), now).body;
+  CatalogueRequest request;
+  request.path = path;
+  request.fields = ParseFormBody(FormBody(fields));
+  request.now = now;
+  request.embedded = true;
+  return HandleCatalogueRequest(store, request).body;
 }
 
 HttpCatalogue::HttpCatalogue(std::string address) : address_(Trim(address)) {
@@ -105,14 +145,39 @@ std::unique_ptr<SystemCatalogue> OpenSystemCatalogue(Env& env, const std::string
 
 OnlineIdentity LoadOnlineIdentity(Env& env, const std::string& formPath) {
   IniFile ini = FormSettings(env, formPath).Read();
-  return {Trim(ini.ReadString(kIdentitySection, "Name", "")), Trim(ini.ReadString(kIdentitySection, "Mail", ""))};
+  OnlineIdentity user{Trim(ini.ReadString(kIdentitySection, "Name", "")),
+                      Trim(ini.ReadString(kIdentitySection, "Mail", "")), {}};
+  // A key that is not one is no key: the user signs in again.
+  std::string key = Trim(ini.ReadString(kIdentitySection, "Key", ""));
+  if (ParseAccountKey(key)) user.key = std::move(key);
+  return user;
 }
 
 void SaveOnlineIdentity(Env& env, const std::string& formPath, const OnlineIdentity& user) {
   FormSettings(env, formPath).Update([&](IniFile& ini) {
     ini.WriteString(kIdentitySection, "Name", user.name);
     ini.WriteString(kIdentitySection, "Mail", user.mail);
+    ini.WriteString(kIdentitySection, "Key", user.key);
   });
+}
+
+}  // namespace px
+
+namespace px {
+
+OnlineIdentity RegisterOnlineIdentity(SystemCatalogue& catalogue, OnlineIdentity user) {
+  user.name = Trim(user.name);
+  user.mail = Trim(user.mail);
+  if (user.name.empty()) throw Error("Имя автора должно быть указано обязательно!");
+  if (!PlausibleMail(user.mail)) throw Error("Адрес электронной почты указан неверно!");
+  user.key = catalogue.Register(user);
+  return user;
+}
+
+OnlineIdentity SignInOnlineIdentity(OnlineIdentity user, const std::string& key) {
+  if (!ParseAccountKey(key)) throw Error("Ключ пользователя каталога указан неверно!");
+  user.key = Trim(key);
+  return user;
 }
 
 }  // namespace px

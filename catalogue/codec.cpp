@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "catalogue/account.h"
 #include "core/cp1251.h"
 #include "core/download.h"
 #include "core/errors.h"
@@ -335,7 +336,7 @@ AnswerRow ListRow(const tSystemInfo& info) {
           {"title", Base64Encode(info.title)},
           {"descr", Base64Encode(info.description)},
           {"author", info.author},
-          {"cl_mail", info.ownerMail},
+          {"owner", std::to_string(info.ownership)},
           {"url", info.url},
           {"created", UtcTimeText(info.created)},
           {"last_download", UtcTimeText(info.lastDownload)},
@@ -355,7 +356,9 @@ std::optional<std::vector<tSystemInfo>> ParseListAnswer(std::string_view body) {
     info.title = ToInterfaceText(Base64Field(row, "title", kCatalogueMaxTitle));
     info.description = ToInterfaceText(Base64Field(row, "descr", kCatalogueMaxDescription));
     info.author = ToInterfaceText(Limited(Field(row, "author"), kCatalogueMaxLine, "author"));
-    info.ownerMail = ToInterfaceText(Limited(Field(row, "cl_mail"), kCatalogueMaxLine, "cl_mail"));
+    // Absent from an older server's rows: nothing is the user's then.
+    const std::string owner = Trim(Field(row, "owner"));
+    if (!owner.empty()) info.ownership = uint8_t(IntField(row, "owner", 0, 2));
     info.url = ToInterfaceText(Limited(Field(row, "url"), kCatalogueMaxLine, "url"));
     info.created = ParseUtcTime(Field(row, "created"));
     info.lastDownload = ParseUtcTime(Field(row, "last_download"));
@@ -388,6 +391,18 @@ int32_t ParseIdAnswer(std::string_view body) {
     if (id && *id >= 0) return *id;
   }
   return -1;
+}
+
+std::string ParseKeyAnswer(std::string_view body) {
+  auto rows = ResultRows(body);
+  if (rows)
+    for (const auto& row : *rows) {
+      std::string key = ExtractBetween(row, "<acc_key>", "</acc_key>", MissingEnd::Raise);
+      if (key.empty()) continue;
+      if (key.size() > 200 || !ParseAccountKey(key)) throw BadField("acc_key");
+      return key;
+    }
+  throw Error("Каталог не выдал ключ пользователя");
 }
 
 std::string ToInterfaceText(std::string_view utf8) { return Cp1251ToUtf8(Utf8ToCp1251(utf8)); }

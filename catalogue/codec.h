@@ -72,6 +72,9 @@ std::optional<std::vector<tSystemInfo>> ParseListAnswer(std::string_view body);
 std::string ParseTextAnswer(std::string_view body);
 // "<id_systems>" of the first row where it is a number >= 0; -1 when none.
 int32_t ParseIdAnswer(std::string_view body);
+// "<acc_key>" of a registration's answer: a key as FormatAccountKey writes
+// it. Throws Error for none or anything else.
+std::string ParseKeyAnswer(std::string_view body);
 
 // UTF-8 text limited to what the interface's code page holds: characters it
 // has not become "?".

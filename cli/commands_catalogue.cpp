@@ -98,7 +98,6 @@ tSystemData PublishData(Context& ctx, const OnlineIdentity& user, const PublishA
   d.blockLength = uint8_t(a.block);
   d.title = Trim(a.title);
   d.author = user.name;
-  d.ownerMail = user.mail;
   d.url = Trim(a.url);
   const auto lines = ParseSystemText(text, a.numbers, a.file.empty() ? d.title : a.file);
   d.combinations = SystemText(lines);
@@ -194,6 +193,40 @@ void Delete(Context& ctx, int id) {
   PrintRow(ctx.out, {std::to_string(id), "да"});
 }
 
+struct IdentityArgs {
+  std::optional<std::string> name, mail, key;
+  bool forget = false;
+};
+
+// Without a key held, a name and an e-mail register with the configured
+// catalogue; its key is printed this once.
+void Identity(Context& ctx, const IdentityArgs& a) {
+  OnlineIdentity user = LoadOnlineIdentity(ctx.env, IdentityPath(ctx));
+  const OnlineIdentity before = user;
+  if (a.name) user.name = Trim(*a.name);
+  if (a.mail) user.mail = Trim(*a.mail);
+  if (a.forget) user.key.clear();
+  std::string issued;
+  try {
+    if (a.key) {
+      user = SignInOnlineIdentity(user, *a.key);
+    } else if (!a.forget && (a.name || a.mail) && user.key.empty()) {
+      std::unique_ptr<SystemCatalogue> catalogue = CatalogueSession::Open(ctx);
+      user = RegisterOnlineIdentity(*catalogue, user);
+      issued = user.key;
+    }
+  } catch (const Error& e) {
+    throw CommandExit(a.key ? 2 : 1, e.what());
+  }
+  if (user.name != before.name || user.mail != before.mail || user.key != before.key)
+    SaveOnlineIdentity(ctx.env, IdentityPath(ctx), user);
+  PrintRow(ctx.out, {"Имя", "Адрес", "Ключ"});
+  PrintRow(ctx.out, {user.name, user.mail, !issued.empty() ? issued : user.key.empty() ? "нет" : "сохранён"});
+  if (!issued.empty())
+    ctx.host.ShowWarning("Ключ показан один раз: сохраните его, чтобы войти на другом компьютере "
+                         "(pentalux systems identity --key КЛЮЧ).");
+}
+
 }  // namespace
 
 void RegisterCatalogueCommands(CLI::App& app, Action& chosen) {
@@ -254,19 +287,14 @@ void RegisterCatalogueCommands(CLI::App& app, Action& chosen) {
   del->add_option("ID", *delId, "Номер системы")->required()->check(CLI::Range(1, INT32_MAX));
   del->callback([&chosen, delId] { chosen = [delId](Context& c) { Delete(c, *delId); }; });
 
-  auto who = std::make_shared<OnlineIdentity>();
-  auto whoSet = std::make_shared<bool>(false);
-  auto* identity = systems->add_subcommand("identity", "Имя и адрес пользователя в каталоге");
-  identity->add_option("--name", who->name, "Имя")->each([whoSet](const std::string&) { *whoSet = true; });
-  identity->add_option("--mail", who->mail, "Адрес электронной почты")->each([whoSet](const std::string&) { *whoSet = true; });
-  identity->callback([&chosen, who, whoSet] {
-    chosen = [who, whoSet](Context& c) {
-      if (*whoSet) SaveOnlineIdentity(c.env, IdentityPath(c), {Trim(who->name), Trim(who->mail)});
-      const OnlineIdentity now = LoadOnlineIdentity(c.env, IdentityPath(c));
-      PrintRow(c.out, {"Имя", "Адрес"});
-      PrintRow(c.out, {now.name, now.mail});
-    };
-  });
+  auto who = std::make_shared<IdentityArgs>();
+  auto* identity = systems->add_subcommand(
+      "identity", "Пользователь каталога: регистрация (--name и --mail), вход по ключу (--key), --forget");
+  identity->add_option("--name", who->name, "Имя автора");
+  identity->add_option("--mail", who->mail, "Адрес электронной почты");
+  identity->add_option("--key", who->key, "Ключ, выданный каталогом при регистрации");
+  identity->add_flag("--forget", who->forget, "Забыть ключ на этом компьютере");
+  identity->callback([&chosen, who] { chosen = [who](Context& c) { Identity(c, *who); }; });
 
   auto b = std::make_shared<PublishArgs>();
   auto guarantee = std::make_shared<std::string>();

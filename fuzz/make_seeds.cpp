@@ -24,6 +24,7 @@
 #include "scenario/scenario_line.h"
 #include "stakes/ratings.h"
 #include "stakes/regular.h"
+#include "catalogue/account.h"
 #include "catalogue/client.h"
 #include "catalogue/codec.h"
 #include "stakes/stake_store.h"
@@ -277,9 +278,38 @@ int main(int argc, char** argv) {
       Seed("catalogue", "error.xml", "\0" + ErrorAnswer("Сервер занят"));
       Seed("catalogue", "text.xml", "\1" + AnswerText({{{"clist", Base64Encode("01 02 03 04 05\r\n02 03 04 05 06\r\n")}}}));
       Seed("catalogue", "id.xml", "\2" + AnswerText({{{"id_systems", "42"}}}));
-      Seed("catalogue", "form.txt", "\3" + FormBody(SystemCatalogue::ListFields({"Иван", "ivan@x.ru"})) + "&title=" +
+      Seed("catalogue", "form.txt", "\3" + FormBody(SystemCatalogue::ListFields({"Иван", "ivan@x.ru", ""})) + "&title=" +
                                         PercentEncode(EscapeCatalogueText("a\"b'?\\\r\n")));
+      Seed("catalogue", "key.xml", "\2" + AnswerText({{{"acc_key", FormatAccountKey({7, std::string(32, 'k')})}}}));
 
+      // Requests as a client sends them: byte 0 the path (0 list, 1 text, 2 change) plus 4 for the
+      // embedded catalogue, then the hostile account's bytes up to a newline, then the form.
+      const OnlineIdentity owner{"Владелец", "owner.fuzz@x.ru", FormatAccountKey({1, std::string(32, 'o')})};
+      const OnlineIdentity hostile{"Чужой", "", FormatAccountKey({2, std::string(32, 'h')})};
+      tSystemData d;
+      static_cast<tSystemInfo&>(d) = info;
+      d.numberCount = 6;
+      d.combinationCount = 1;
+      d.combinations = "01 02 03 04 05\r\n";
+      const std::string account = std::string(32, 'h') + "\n";
+      Seed("catalogue_request", "list.txt", std::string(1, '\0') + account + FormBody(SystemCatalogue::ListFields(hostile)));
+      Seed("catalogue_request", "text.txt", "\1" + account + "sys_id=1&acc_key=" + hostile.key);
+      Seed("catalogue_request", "register.txt", "\2" + account + FormBody(SystemCatalogue::RegisterFields(hostile)));
+      d.id = 1;
+      Seed("catalogue_request", "change.txt",
+           "\2" + account + FormBody(SystemCatalogue::SaveFields(d, false, hostile, "request-0001")));
+      Seed("catalogue_request", "delete-mail.txt",
+           "\2" + account + FormBody(SystemCatalogue::SaveFields(d, true, {"", "OWNER.fuzz@x.ru ", ""}, "request-0002")));
+      Seed("catalogue_request", "delete-forged.txt",
+           "\2" + account + FormBody(SystemCatalogue::SaveFields(d, true, owner, "request-0003")));
+      Seed("catalogue_request", "replay.txt",
+           "\2" + account + FormBody(SystemCatalogue::SaveFields(d, false, owner, "seed-request-1")));
+      d.id = 0;
+      Seed("catalogue_request", "publish-embedded.txt",
+           "\6" + account + FormBody(SystemCatalogue::SaveFields(d, false, {"Я", "me@x.ru", ""}, "request-0004")));
+      Seed("catalogue_request", "key.txt", std::string("\0\n", 2) + hostile.key);
+
+      {
       // Requests as clients send the server: plain, gzip-coded, chunked, two on one connection, a small bomb.
       auto post = [](const char* path, const std::string& body, const std::string& extra = "") {
         return std::string("POST ") + path + " HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
@@ -292,19 +322,20 @@ int main(int argc, char** argv) {
       d.ownerMail = "ivan@x.ru";
       d.combinations = "01 02 03 04 05\r\n02 03 04 05 06\r\n";
       d.combinationCount = 2;
-      const std::string put = FormBody(SystemCatalogue::SaveFields(d, false));
-      const std::string list = FormBody(SystemCatalogue::ListFields({"Иван", "ivan@x.ru"}));
-      Seed("catalogue_request", "list.http", post("/scripts/sys_getlist.php", list));
-      Seed("catalogue_request", "put-then-get.http",
+      const std::string put = FormBody(SystemCatalogue::SaveFields(d, false, {"Иван", "ivan@x.ru", "1-" + std::string(64, 'a')}, "seed-connection-1"));
+      const std::string list = FormBody(SystemCatalogue::ListFields({"Иван", "ivan@x.ru", ""}));
+      Seed("catalogue_connection", "list.http", post("/scripts/sys_getlist.php", list));
+      Seed("catalogue_connection", "put-then-get.http",
            post("/scripts/sys_putdata.php", put) + post("/scripts/sys_getdata.php", "sys_id=1", "Accept-Encoding: gzip\r\n"));
-      Seed("catalogue_request", "put.gz.http",
+      Seed("catalogue_connection", "put.gz.http",
            post("/scripts/sys_putdata.php", Compress(put, 15 + 16), "Content-Encoding: gzip\r\n"));
-      Seed("catalogue_request", "chunked.http",
+      Seed("catalogue_connection", "chunked.http",
            "POST /scripts/sys_getdata.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
            "4\r\nsys_\r\n4\r\nid=1\r\n0\r\n\r\n");
-      Seed("catalogue_request", "bomb.http",
+      Seed("catalogue_connection", "bomb.http",
            post("/scripts/sys_getlist.php", Compress(std::string(size_t(1) << 20, 'a'), 15 + 16), "Content-Encoding: gzip\r\n"));
-      Seed("catalogue_request", "other.http", "GET /../etc/passwd HTTP/1.0\r\n\r\n" + post("/x", "a=1"));
+      Seed("catalogue_connection", "other.http", "GET /../etc/passwd HTTP/1.0\r\n\r\n" + post("/x", "a=1"));
+      }
     }
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";

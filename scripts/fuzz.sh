@@ -49,7 +49,7 @@ run_one() {
     regular) max_len=2208 ;;   # 8 rules
     system) max_len=1600 ;;    # 100 lines
     catalogue) max_len=2048 ;; # a list of two rows
-    catalogue_request) max_len=16384 ;; # a few requests, a coded body past its small ceiling
+    catalogue_connection) max_len=16384 ;; # a few requests, a coded body past its small ceiling
     # Each of the ~140 names is looked up through the whole file, and each
     # section of the window state is read key by key: half a KB holds a
     # few sections and a couple dozen keys, all their reading logic sees.

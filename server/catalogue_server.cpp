@@ -72,7 +72,7 @@ std::optional<size_t> DeclaredLength(const httplib::Request& req) {
 
 }  // namespace
 
-ServerLimits CatalogueLimits() {
+ServerLimits CatalogueServerLimits() {
   ServerLimits limits;
   limits.maxBody = kCatalogueMaxRequest;
   return limits;
@@ -87,11 +87,13 @@ CatalogueServer::CatalogueServer(const std::string& dbPath, std::ostream& log, c
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     std::string summary;
     std::string body;
+    int32_t account = 0;
     {
       std::lock_guard lock(mutex_);
-      CatalogueReply reply = HandleCatalogueRequest(*store_, req.path, ParseFormBody(req.body), now_());
+      CatalogueReply reply = HandleCatalogueRequest(*store_, {req.path, ParseFormBody(req.body), now_(), req.remote_addr});
       body = std::move(reply.body);
       summary = std::move(reply.summary);
+      account = reply.account;
     }
     const bool gzip = AcceptsGzip(req);
     // The body is compressed here, not by the HTTP library, so the coding is the one this log names;
@@ -105,6 +107,7 @@ CatalogueServer::CatalogueServer(const std::string& dbPath, std::ostream& log, c
     if (Exchange* x = GuardedHttp::Current()) {
       x->coding = gzip ? "gzip" : "identity";
       x->result = std::move(summary);
+      if (account > 0) x->account = std::to_string(account);
       x->AllowTransfer(res.body.size());
     }
   };

@@ -22,7 +22,7 @@ class CatalogueStore;
 inline constexpr size_t kCatalogueMaxRequest = kCatalogueMaxText * 2 + (1 << 20);
 
 // The catalogue's limits: the transport's defaults with its own body ceiling.
-ServerLimits CatalogueLimits();
+ServerLimits CatalogueServerLimits();
 
 class CatalogueServer {
  public:
@@ -30,7 +30,7 @@ class CatalogueServer {
   // per request, tab-separated: time (UTC), address, account, request,
   // answer coding, status, body bytes in, answer bytes out, milliseconds,
   // result. Form fields are never logged.
-  CatalogueServer(const std::string& dbPath, std::ostream& log, const ServerLimits& limits = CatalogueLimits());
+  CatalogueServer(const std::string& dbPath, std::ostream& log, const ServerLimits& limits = CatalogueServerLimits());
   ~CatalogueServer();
 
   // HTTPS instead of HTTP; before Listen. Throws Error.
@@ -50,6 +50,13 @@ class CatalogueServer {
 
   // Serves one connected socket on this thread and closes it (the fuzz target's way in).
   void ServeConnection(int fd);
+
+  // Runs `read` under the log's lock: a request's line is written from its
+  // serving thread after the answer has gone out.
+  void WithLog(const std::function<void()>& read) {
+    std::lock_guard lock(logMutex_);
+    read();
+  }
 
  private:
   void Log(const std::string& line);

@@ -1,10 +1,13 @@
 // pentalux-catalogue --db FILE [--listen ADDR:PORT] [--tls-cert FILE --tls-key FILE] [--per-address N]
 // pentalux-catalogue --db FILE --check
 // pentalux-catalogue --db FILE --backup FILE
+// pentalux-catalogue --db FILE --assign SYSTEM ACCOUNT
 #include <csignal>
+#include <optional>
 #include <iostream>
 #include <string>
 
+#include "catalogue/store.h"
 #include "core/errors.h"
 #include "core/text.h"
 #include "server/catalogue_server.h"
@@ -22,7 +25,8 @@ int Usage() {
   std::cerr << "Использование: pentalux-catalogue --db ФАЙЛ [--listen АДРЕС:ПОРТ] [--tls-cert ФАЙЛ --tls-key ФАЙЛ]"
                " [--per-address N]\n"
                "               pentalux-catalogue --db ФАЙЛ --check\n"
-               "               pentalux-catalogue --db ФАЙЛ --backup ФАЙЛ\n";
+               "               pentalux-catalogue --db ФАЙЛ --backup ФАЙЛ\n"
+               "               pentalux-catalogue --db ФАЙЛ --assign СИСТЕМА ПОЛЬЗОВАТЕЛЬ\n";
   return 2;
 }
 
@@ -31,6 +35,7 @@ int Usage() {
 int main(int argc, char** argv) {
   std::string db, listen = "127.0.0.1:8080", cert, key, backup, perAddress;
   bool check = false;
+  std::optional<int32_t> system, account;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     std::string* value = a == "--db"            ? &db
@@ -44,13 +49,33 @@ int main(int argc, char** argv) {
       *value = argv[++i];
     else if (a == "--check")
       check = true;
-    else
+    else if (a == "--assign" && i + 2 < argc) {
+      system = px::ParseInt32(argv[++i]);
+      account = px::ParseInt32(argv[++i]);
+      if (!system || !account || *system <= 0 || *account <= 0) return Usage();
+    } else {
       return Usage();
+    }
+  }
+  if (system && !db.empty()) {
+    // A system nobody owns (from before accounts) becomes the account's.
+    try {
+      px::CatalogueStore store(db);
+      if (!store.Assign(*system, *account)) {
+        std::cerr << "Система #" << *system << " не найдена\n";
+        return 1;
+      }
+      std::cout << "Система #" << *system << " передана пользователю #" << *account << std::endl;
+      return 0;
+    } catch (const std::exception& e) {
+      std::cerr << e.what() << "\n";
+      return 1;
+    }
   }
   std::string host;
   int port = 0;
   if (db.empty() || !px::ParseListenAddress(listen, host, port) || cert.empty() != key.empty()) return Usage();
-  px::ServerLimits limits = px::CatalogueLimits();
+  px::ServerLimits limits = px::CatalogueServerLimits();
   if (!perAddress.empty()) {
     auto n = px::ParseInt32(perAddress);
     if (!n || *n < 0 || *n >= limits.threads) return Usage();

@@ -36,12 +36,14 @@ struct tSystemInfo {
   int32_t combinationCount = 0;
   std::string title;
   std::string author;
-  std::string ownerMail;
+  std::string ownerMail;  // a catalogue's record of old; never sent
   std::string description;
   int64_t created = 0;  // seconds since the epoch; 0: none
   int32_t downloads = 0;
   int64_t lastDownload = 0;  // seconds since the epoch; 0: none
   std::string url;
+  int32_t ownerAccount = 0;  // a catalogue's owner; 0: nobody's
+  uint8_t ownership = 0;     // as the catalogue answered the user: 0 nobody's, 1 another's, 2 own
 };
 
 // The description and the text of the combination list, one line each.

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTableView>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "catalogue/account.h"
 #include "core/text.h"
 #include "frame/frame.h"
 #include "ui/command_bar.h"
@@ -132,7 +134,7 @@ void SystemsModel::RowsChanged() {
 
 IdentityDialog::IdentityDialog(const OnlineIdentity& user, std::function<void(const std::string&)> showError,
                                QWidget* parent)
-    : QDialog(parent), showError_(std::move(showError)) {
+    : QDialog(parent), showError_(std::move(showError)), held_(user.key) {
   setObjectName("TFormOnlineIdentity");
   setWindowTitle(U("Пользователь каталога систем"));
   name_ = new QLineEdit(Q(user.name), this);
@@ -140,42 +142,66 @@ IdentityDialog::IdentityDialog(const OnlineIdentity& user, std::function<void(co
   name_->setToolTip(U("Имя, под которым Вы публикуете свои системы"));
   mail_ = new QLineEdit(Q(user.mail), this);
   mail_->setObjectName("edMail");
-  mail_->setToolTip(U("Адрес электронной почты: по нему каталог узнаёт Ваши системы"));
-  auto* note = new QLabel(U("Системы с этим адресом владельца Вы можете изменять и удалять. "
-                            "Пустой адрес: своих систем нет."),
+  mail_->setToolTip(U("Адрес электронной почты: его видит только каталог"));
+  key_ = new QLineEdit(this);
+  key_->setObjectName("edKey");
+  key_->setPlaceholderText(held_.empty() ? U("нет") : U("сохранён на этом компьютере"));
+  key_->setToolTip(U("Ключ, выданный каталогом при регистрации: с ним Вы входите на другом компьютере"));
+  auto* note = new QLabel(held_.empty() ? U("Свои системы публикуют, изменяют и удаляют зарегистрированные "
+                                            "пользователи. OK с именем и адресом: регистрация, каталог выдаст ключ. "
+                                            "Ключ с другого компьютера введите в поле \"Ключ\".")
+                                        : U("Вы вошли в каталог: Ваши системы изменяет только владелец ключа."),
                           this);
   note->setWordWrap(true);
   auto* form = new QFormLayout;
   form->addRow(U("Имя:"), name_);
   form->addRow(U("E-mail:"), mail_);
+  form->addRow(U("Ключ:"), key_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  forget_ = buttons->addButton(U("Забыть ключ"), QDialogButtonBox::ResetRole);
+  forget_->setObjectName("btForget");
+  forget_->setEnabled(!held_.empty());
+  connect(forget_, &QPushButton::clicked, this, [this] { Forget(); });
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { Accept(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(note);
   layout->addWidget(buttons);
-  setMinimumWidth(380);
+  setMinimumWidth(420);
 }
 
 OnlineIdentity IdentityDialog::Result() const {
-  return {Trim(name_->text().toStdString()), Trim(mail_->text().toStdString())};
+  const std::string typed = Trim(key_->text().toStdString());
+  return {Trim(name_->text().toStdString()), Trim(mail_->text().toStdString()),
+          action_ == Action::SignIn ? typed : action_ == Action::Forget ? std::string() : held_};
+}
+
+bool IdentityDialog::Forget() {
+  if (held_.empty()) return false;
+  action_ = Action::Forget;
+  accept();
+  return true;
 }
 
 bool IdentityDialog::Accept() {
   const OnlineIdentity user = Result();
-  const size_t at = user.mail.find('@');
-  if (!user.mail.empty() && (at == std::string::npos || at == 0 || at + 1 == user.mail.size() ||
-                             user.mail.find_first_of(" \t;,") != std::string::npos)) {
-    if (showError_) showError_("Адрес электронной почты указан неверно!");
-    mail_->setFocus();
+  auto refuse = [this](const char* text, QLineEdit* field) {
+    if (showError_) showError_(text);
+    field->setFocus();
     return false;
+  };
+  if (!Trim(key_->text().toStdString()).empty()) {
+    if (!ParseAccountKey(key_->text().toStdString())) return refuse("Ключ пользователя каталога указан неверно!", key_);
+    action_ = Action::SignIn;
+  } else if (held_.empty() && !user.mail.empty()) {
+    action_ = Action::Register;
+  } else {
+    action_ = Action::Save;
   }
-  if (!user.mail.empty() && user.name.empty()) {
-    if (showError_) showError_("Имя автора должно быть указано обязательно!");
-    name_->setFocus();
-    return false;
-  }
+  if (!user.mail.empty() && !PlausibleMail(user.mail)) return refuse("Адрес электронной почты указан неверно!", mail_);
+  if ((!user.mail.empty() || action_ != Action::Save) && user.name.empty())
+    return refuse("Имя автора должно быть указано обязательно!", name_);
   accept();
   return true;
 }
@@ -360,24 +386,43 @@ void SystemsPage::DownloadSelected() {
 bool SystemsPage::EditIdentity() {
   IdentityDialog dialog(LoadUser(), [this](const std::string& text) { context_.GetHost().ShowError(text); }, this);
   if (!context_.RunDialog(dialog)) return false;
-  const OnlineIdentity user = dialog.Result();
-  if (!frame_.Guard([&] { SaveOnlineIdentity(frame_.GetEnv(), frame_.SettingsStore().Path(), user); })) return false;
-  if (list_) {
-    list_->SetUser(user);
-    model_->RowsChanged();
+  OnlineIdentity user = dialog.Result();
+  if (dialog.Chosen() == IdentityDialog::Action::Register) {
+    TTemplateMain::Busy busy(frame_);
+    try {
+      // The catalogue the configuration names now.
+      std::unique_ptr<SystemCatalogue> catalogue =
+          OpenSystemCatalogue(frame_.GetEnv(), frame_.DataDir(), frame_.Proxy());
+      StatusScope status(context_.GetHost(), "Регистрация в каталоге систем...");
+      user = RegisterOnlineIdentity(*catalogue, user);
+    } catch (const std::exception& e) {
+      context_.GetHost().ShowError(Fmt("Ошибка регистрации в каталоге систем!\r\r%s", e.what()));
+      return false;
+    }
   }
+  if (!frame_.Guard([&] { SaveOnlineIdentity(frame_.GetEnv(), frame_.SettingsStore().Path(), user); })) return false;
+  if (dialog.Chosen() == IdentityDialog::Action::Register)
+    context_.GetHost().ShowInfo(Fmt("Вы зарегистрированы в каталоге систем.\r\rВаш ключ: %s\r\rСохраните его: каталог "
+                                    "показывает ключ только один раз, а с ним Вы войдёте на другом компьютере.",
+                                    user.key.c_str()));
+  // Which rows are own is the catalogue's answer for the new key.
+  if (list_ && Shown()) Refresh();
   context_.UpdateActions();
   return true;
 }
 
+// Publishing needs an author, and on a server an account.
+bool SystemsPage::ReadyToPublish() {
+  const OnlineIdentity& user = EnsureList().User();
+  const bool embedded = dynamic_cast<EmbeddedCatalogue*>(catalogue_.get()) != nullptr;
+  return !user.name.empty() && (embedded || !user.key.empty());
+}
+
 void SystemsPage::Add() {
+  if (!ReadyToPublish() && (!EditIdentity() || !ReadyToPublish())) return;
   CatalogueList& list = EnsureList();
-  // Without an e-mail the new system would belong to nobody, and its
-  // author could never change or delete it.
-  if (list.User().mail.empty() && !EditIdentity()) return;
   tSystemData data;
   data.author = list.User().name;
-  data.ownerMail = list.User().mail;
   TFormSystem dialog(context_, data, true, this);
   if (!context_.RunDialog(dialog)) return;
   TTemplateMain::Busy busy(frame_);

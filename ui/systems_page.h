@@ -16,6 +16,7 @@
 #include "ui/commands.h"
 
 class QLineEdit;
+class QPushButton;
 class QTableView;
 class QToolButton;
 
@@ -47,21 +48,34 @@ class SystemsModel final : public QAbstractTableModel {
   int shownRows_ = 0;
 };
 
-// The user's name and e-mail for the catalogue.
+// The user of the catalogue: the name and e-mail, and the account. OK
+// registers when no key is held, or signs in with a key typed; "Забыть ключ"
+// forgets the one held.
 class IdentityDialog final : public QDialog {
   Q_OBJECT
  public:
+  enum class Action { Save, Register, SignIn, Forget };
   IdentityDialog(const OnlineIdentity& user, std::function<void(const std::string&)> showError,
                  QWidget* parent = nullptr);
+  // OK: false, with its message shown, when a field is wrong.
   bool Accept();
+  bool Forget();
+  Action Chosen() const { return action_; }
+  // The name and e-mail typed, with the key typed (SignIn) or held.
   OnlineIdentity Result() const;
   QLineEdit* NameField() const { return name_; }
   QLineEdit* MailField() const { return mail_; }
+  QLineEdit* KeyField() const { return key_; }
+  QPushButton* ForgetButton() const { return forget_; }
 
  private:
   std::function<void(const std::string&)> showError_;
+  std::string held_;
+  Action action_ = Action::Save;
   QLineEdit* name_;
   QLineEdit* mail_;
+  QLineEdit* key_;
+  QPushButton* forget_;
 };
 
 class SystemsPage final : public QWidget, public CommandOwner {
@@ -81,7 +95,8 @@ class SystemsPage final : public QWidget, public CommandOwner {
   void Add();
   void Properties();
   void DeleteCurrent();
-  // The name and e-mail dialog; true when a new identity was stored.
+  // The user dialog; true when a new identity was stored. A registration
+  // shows the new key once.
   bool EditIdentity();
 
   // Null until the list is first read.
@@ -99,6 +114,7 @@ class SystemsPage final : public QWidget, public CommandOwner {
 
  private:
   CatalogueList& EnsureList();
+  bool ReadyToPublish();
   OnlineIdentity LoadUser();
   std::vector<int32_t> SelectedIds() const;
   const CatalogueRow* CurrentEntry() const;

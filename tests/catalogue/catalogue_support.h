@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -55,7 +56,6 @@ inline tSystemData SampleSystem(int k, int count, const std::string& title, cons
   d.numberCount = uint8_t(k);
   d.title = title;
   d.author = owner.name;
-  d.ownerMail = owner.mail;
   d.description = "описание " + title;
   d.combinations = Lines(k, count, skip);
   d.combinationCount = count;
@@ -66,6 +66,14 @@ inline int64_t FileSeconds(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return -1;
   return int64_t(st.st_mtime);
+}
+
+// Limits no test of other things meets.
+inline CatalogueLimits RoomyLimits() {
+  CatalogueLimits l;
+  l.changesPerAccountHour = l.changesPerAddressMinute = l.changesPerAddressHour = 100000;
+  l.registrationsPerAddressDay = l.systemsPerAccount = 100000;
+  return l;
 }
 
 class ServedCatalogue {
@@ -80,6 +88,19 @@ class ServedCatalogue {
     thread_.join();
   }
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
+  // The log once `ready` holds for it, or after a few seconds as it is then.
+  std::string LogWhen(const std::function<bool(const std::string&)>& ready) {
+    std::string text;
+    for (int i = 0; i < 500; ++i) {
+      server.WithLog([&] { text = log.str(); });
+      if (ready(text)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return text;
+  }
+  std::string LogWith(const std::string& part) {
+    return LogWhen([&](const std::string& text) { return text.find(part) != std::string::npos; });
+  }
 
   std::ostringstream log;
   CatalogueServer server;
@@ -100,13 +121,17 @@ class CatalogueFixture : public ::testing::TestWithParam<Way> {
     } else {
       catalogue = std::make_unique<EmbeddedCatalogue>(Env::Real(), dbPath);
     }
+    // Room for the tests' own work; the limits' tests set theirs.
+    CatalogueStore(dbPath).SetLimits(RoomyLimits());
+    me.key = catalogue->Register(me);
+    other.key = catalogue->Register(other);
     store = std::make_unique<SystemStore>(Env::Real(), host, dir.Path());
     list = std::make_unique<CatalogueList>(*catalogue, *store, Env::Real(), host, me);
   }
 
   // Publishes through the catalogue as `owner`; returns the id.
   int32_t Publish(int k, int count, const std::string& title, const OnlineIdentity& owner, int skip = 0) {
-    return catalogue->SaveSystem(SampleSystem(k, count, title, owner, skip));
+    return catalogue->SaveSystem(SampleSystem(k, count, title, owner, skip), owner);
   }
 
   const CatalogueRow& Row(int32_t id) const { return list->Rows().at(size_t(list->IndexOf(id))); }
@@ -114,8 +139,8 @@ class CatalogueFixture : public ::testing::TestWithParam<Way> {
 
   TempDir dir;
   RecordingHost host;
-  OnlineIdentity me{"Иван", "Ivan@X.ru"};
-  OnlineIdentity other{"Пётр", "petr@x.ru"};
+  OnlineIdentity me{"Иван", "Ivan@X.ru", ""};
+  OnlineIdentity other{"Пётр", "petr@x.ru", ""};
   std::string dbPath;
   std::unique_ptr<ServedCatalogue> served;
   std::unique_ptr<SystemCatalogue> catalogue;

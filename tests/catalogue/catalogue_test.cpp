@@ -38,7 +38,7 @@ TEST_P(CatalogueFixture, PublishedSystemIsListedDownloadedAndCounted) {
   EXPECT_EQ(info.description, d.description);
   EXPECT_EQ(info.url, d.url);  // as typed
   EXPECT_EQ(info.author, "Иван");
-  EXPECT_EQ(info.ownerMail, me.mail);
+  EXPECT_EQ(info.ownerMail, "");  // e-mails never leave the catalogue
   EXPECT_EQ(info.numberCount, 10);
   EXPECT_EQ(info.blockLength, 3);
   EXPECT_EQ(info.combinationCount, 12);
@@ -147,7 +147,7 @@ TEST_P(CatalogueFixture, AChangedLastWriteTimeIsDownloadedAgainAtTheNextRefresh)
   Env::Real().SetFileTime(path, system_clock::time_point(seconds(created - 3600)));
   ASSERT_TRUE(list->Refresh());
   EXPECT_TRUE(host.errors.empty());
-  EXPECT_EQ(downloads(), 2);
+  EXPECT_EQ(downloads(), 1);  // the same user on the same day counts once
   EXPECT_EQ(ReadBytes(path), Lines(7, 5));
   EXPECT_EQ(FileSeconds(path), created);
   EXPECT_TRUE(Row(1).downloaded);
@@ -160,21 +160,36 @@ TEST_P(CatalogueFixture, AChangedLastWriteTimeIsDownloadedAgainAtTheNextRefresh)
     direct.Save(timeless);
   }
   ASSERT_TRUE(list->Refresh());
-  EXPECT_EQ(downloads(), 2);
+  EXPECT_EQ(downloads(), 1);
+  Env::Real().WriteFile(path, "испорчено");
   ASSERT_EQ(list->Download({1}).size(), 1u);
-  EXPECT_EQ(downloads(), 3);
+  EXPECT_EQ(ReadBytes(path), Lines(7, 5));
+  EXPECT_EQ(downloads(), 1);
   Env::Real().SetFileTime(path, system_clock::time_point(seconds(1000000000)));
   ASSERT_TRUE(list->Refresh());
-  EXPECT_EQ(downloads(), 3);
+  EXPECT_EQ(ReadBytes(path), Lines(7, 5));
   EXPECT_EQ(FileSeconds(path), 1000000000);
   EXPECT_EQ(CatalogueRowTexts(Row(1))[5], "");
 }
 
 TEST_P(CatalogueFixture, OnlyOwnSystemsAreChangedOrDeleted) {
   ASSERT_EQ(Publish(6, 2, "чужая", other), 1);
-  ASSERT_EQ(Publish(9, 2, "своя", {"Иван", "ivan@x.ru"}), 2);  // the e-mail's case does not matter
-  ASSERT_EQ(Publish(8, 2, "ничья", {"Аноним", ""}), 3);
+  ASSERT_EQ(Publish(9, 2, "своя", me), 2);
+  {  // From before accounts: an e-mail, no account.
+    tSystemData old = SampleSystem(8, 2, "ничья", {"Аноним", "", ""});
+    old.ownerMail = me.mail;
+    old.created = 1700000000;
+    CatalogueStore(dbPath).Save(old);
+  }
   ASSERT_TRUE(list->Refresh());
+  if (GetParam() == Way::Embedded) {
+    // The user's own file: everything in it is the user's, as before accounts.
+    for (int32_t id : {1, 2, 3}) EXPECT_EQ(list->Owner(Row(id)), SystemOwner::Own) << id;
+    EXPECT_TRUE(list->Delete(1, false));
+    EXPECT_TRUE(list->Delete(3, false));
+    EXPECT_TRUE(host.errors.empty());
+    return;
+  }
   EXPECT_EQ(list->Owner(Row(1)), SystemOwner::Other);
   EXPECT_EQ(list->Owner(Row(2)), SystemOwner::Own);
   EXPECT_EQ(list->Owner(Row(3)), SystemOwner::Nobody);
@@ -184,11 +199,14 @@ TEST_P(CatalogueFixture, OnlyOwnSystemsAreChangedOrDeleted) {
   EXPECT_EQ(host.errors, std::vector<std::string>{"Вы можете удалять только свои системы!"});
   EXPECT_GE(list->IndexOf(1), 0);
   EXPECT_FALSE(list->Delete(3, false));
-  // The catalogue refuses as well when asked past the list.
+  // The catalogue refuses as well when asked past the list: with the owner's
+  // e-mail, the user's own key, or none.
   tSystemInfo foreign = Row(1).info;
-  foreign.ownerMail = me.mail;
-  EXPECT_THROW(catalogue->DeleteSystem(foreign), Error);
+  EXPECT_THROW(catalogue->DeleteSystem(foreign, me), Error);
+  EXPECT_THROW(catalogue->DeleteSystem(foreign, {me.name, other.mail, ""}), Error);
+  EXPECT_THROW(catalogue->DeleteSystem(Row(3).info, me), Error);  // nobody's stays until assigned
   EXPECT_TRUE(CatalogueStore(dbPath).Find(1));
+  EXPECT_TRUE(CatalogueStore(dbPath).Find(3));
 
   host.Reset();
   host.answers = {false};
@@ -255,7 +273,6 @@ TEST_P(CatalogueFixture, ASaveTheCatalogueRefusesLeavesTheListAsItWas) {
   bad.numberCount = 6;
   bad.title = "неверная";
   bad.author = me.name;
-  bad.ownerMail = me.mail;
   bad.combinations = "01 02 03 04 09\r\n";  // position 9 of 6
   EXPECT_FALSE(list->Add(bad));
   ASSERT_EQ(host.errors.size(), 1u);
@@ -312,16 +329,24 @@ TEST(CatalogueIdentity, KeptInTheWindowStateStore) {
   TempDir dir;
   const std::string path = FormSettingsPath(dir.Path(), "Pentalux5_5v36");
   EXPECT_EQ(LoadOnlineIdentity(Env::Real(), path).mail, "");
-  SaveOnlineIdentity(Env::Real(), path, {"Иван Петров", "ivan@x.ru"});
+  const std::string key = "12-" + std::string(64, 'a');
+  SaveOnlineIdentity(Env::Real(), path, {"Иван Петров", "ivan@x.ru", key});
   const OnlineIdentity back = LoadOnlineIdentity(Env::Real(), path);
   EXPECT_EQ(back.name, "Иван Петров");
   EXPECT_EQ(back.mail, "ivan@x.ru");
+  EXPECT_EQ(back.key, key);
+  // A damaged key is none: the user signs in again.
+  SaveOnlineIdentity(Env::Real(), path, {"Иван Петров", "ivan@x.ru", key + "0"});
+  EXPECT_EQ(LoadOnlineIdentity(Env::Real(), path).key, "");
+  EXPECT_THROW(SignInOnlineIdentity(back, "12-abc"), Error);
+  EXPECT_EQ(SignInOnlineIdentity({}, " " + key + " ").key, key);
+  // Ownership is what the catalogue answered, nothing the client compares.
   tSystemInfo info;
-  info.ownerMail = "IVAN@x.ru";
-  EXPECT_EQ(OwnerOf(info, back), SystemOwner::Own);
-  EXPECT_EQ(OwnerOf(info, {"Иван", ""}), SystemOwner::Other);  // an empty e-mail owns nothing
-  info.ownerMail = "";
-  EXPECT_EQ(OwnerOf(info, back), SystemOwner::Nobody);
+  EXPECT_EQ(OwnerOf(info), SystemOwner::Nobody);
+  info.ownership = 2;
+  EXPECT_EQ(OwnerOf(info), SystemOwner::Own);
+  info.ownership = 7;
+  EXPECT_EQ(OwnerOf(info), SystemOwner::Nobody);
 }
 
 TEST(CatalogueAddress, EmbeddedUnlessTheConfigurationNamesAServer) {

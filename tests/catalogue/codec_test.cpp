@@ -73,6 +73,8 @@ tSystemInfo Sample() {
   i.description = "две\r\nстроки";
   i.author = "Иван";
   i.ownerMail = "ivan@x.ru";
+  i.ownerAccount = 3;
+  i.ownership = 2;
   i.url = "http://x.ru/?a=1&b=2";
   i.created = 1700000000;
   i.downloads = 5;
@@ -93,7 +95,18 @@ TEST(CatalogueCodec, ListAnswerReadsEveryFieldAndRefusesHostileRows) {
   EXPECT_EQ(r.title, s.title);
   EXPECT_EQ(r.description, s.description);
   EXPECT_EQ(r.author, "Иван");
-  EXPECT_EQ(r.ownerMail, s.ownerMail);
+  // Who owns it is told as own, another's or nobody's: no e-mail, no account.
+  EXPECT_EQ(r.ownerMail, "");
+  EXPECT_EQ(r.ownerAccount, 0);
+  EXPECT_EQ(r.ownership, 2);
+  for (const auto& [tag, value] : ListRow(s)) {
+    EXPECT_NE(tag, "cl_mail");
+    EXPECT_EQ(value.find("ivan@"), std::string::npos) << tag;
+  }
+  EXPECT_THROW(ParseListAnswer("<result><row><id>1</id><nums>6</nums><olap>0</olap><csize>1</csize><title></title>"
+                               "<descr></descr><author></author><url></url><created></created><last_download>"
+                               "</last_download><owner>3</owner></row></result>"),
+               Error);
   EXPECT_EQ(r.url, s.url);
   EXPECT_EQ(r.created, s.created);
   EXPECT_EQ(r.lastDownload, s.lastDownload);

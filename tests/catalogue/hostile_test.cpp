@@ -169,12 +169,11 @@ TEST(CatalogueServer, AnswersGzipWhenAcceptedLogsEachRequestAndKeepsTheStoreOnAF
   HttpCatalogue catalogue(served.Url());
   RecordingHost host;
   SystemStore store(Env::Real(), host, dir.Path());
-  CatalogueList list(catalogue, store, Env::Real(), host, {"Иван", "ivan@x.ru"});
+  CatalogueList list(catalogue, store, Env::Real(), host, RegisterOnlineIdentity(catalogue, {"Иван", "ivan@x.ru", ""}));
   tSystemData d;
   d.numberCount = 6;
   d.title = "шестёрка";
   d.author = "Иван";
-  d.ownerMail = "ivan@x.ru";
   d.description = "о";
   d.combinations = Lines(6, 4);
   ASSERT_EQ(list.Add(d), 1);
@@ -204,7 +203,12 @@ TEST(CatalogueServer, AnswersGzipWhenAcceptedLogsEachRequestAndKeepsTheStoreOnAF
   served.server.Store().SetStatementHook({});
   EXPECT_EQ(CatalogueStore(dir.File("c.db")).List().size(), 1u);
 
-  const std::string log = served.log.str();
+  const std::string log = served.LogWhen([](const std::string& text) {
+    for (const char* part : {"POST /scripts/sys_putdata.php\tgzip", "POST /scripts/sys_getlist.php\tgzip",
+                             "POST /scripts/sys_getlist.php\tidentity", "добавлена система #1"})
+      if (text.find(part) == std::string::npos) return false;
+    return true;
+  });
   EXPECT_NE(log.find("POST /scripts/sys_putdata.php\tgzip"), std::string::npos) << log;
   EXPECT_NE(log.find("POST /scripts/sys_getlist.php\tgzip"), std::string::npos) << log;
   EXPECT_NE(log.find("POST /scripts/sys_getlist.php\tidentity"), std::string::npos) << log;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "catalogue/account.h"
 #include "catalogue/client.h"
 #include "catalogue/store.h"
 #include "core/errors.h"
@@ -49,7 +50,10 @@ TEST(CliCatalogue, PublishListDownloadDeleteThroughTheToolEitherWay) {
     // No identity: no author for a new system.
     Env::Real().WriteFile(dir.File("w.txt"), Lines(8, 4));
     EXPECT_EQ(RunCliIn(d, {"systems", "publish", dir.File("w.txt"), "--numbers", "8", "--title", "T"}).code, 1);
-    ASSERT_EQ(RunCliIn(d, {"systems", "identity", "--name", "Иван", "--mail", "ivan@x.ru"}).code, 0);
+    auto ivan = RunCliIn(d, {"systems", "identity", "--name", "Иван", "--mail", "ivan@x.ru"});
+    ASSERT_EQ(ivan.code, 0) << ivan.err;
+    const std::string ivanKey = ivan.Rows().at(1).at(2);
+    ASSERT_TRUE(ParseAccountKey(ivanKey)) << ivan.out;
 
     auto pub = RunCliIn(d, {"systems", "publish", dir.File("w.txt"), "--numbers", "8", "--title", "Восьмёрка", "--url",
                             "http://x.ru/?a&b"});
@@ -106,13 +110,33 @@ TEST(CliCatalogue, PublishListDownloadDeleteThroughTheToolEitherWay) {
     ASSERT_EQ(RunCliIn(d, {"systems", "delete", "2"}).code, 0);
     EXPECT_FALSE(std::filesystem::exists(d + "/Systems/5-08-0_0002.dat"));
     EXPECT_EQ(RunCliIn(d, {"systems", "list"}).Rows().size(), 2u);
-    ASSERT_EQ(RunCliIn(d, {"systems", "identity", "--name", "Пётр", "--mail", "petr@x.ru"}).code, 0);
+    // Another user: the key goes, a new registration gives another account.
+    auto forgot = RunCliIn(d, {"systems", "identity", "--forget"});
+    ASSERT_EQ(forgot.code, 0) << forgot.err;
+    EXPECT_EQ(forgot.Rows().at(1), (std::vector<std::string>{"Иван", "ivan@x.ru", "нет"}));
+    auto petr = RunCliIn(d, {"systems", "identity", "--name", "Пётр", "--mail", "petr@x.ru"});
+    ASSERT_EQ(petr.code, 0) << petr.err;
+    EXPECT_TRUE(ParseAccountKey(petr.Rows().at(1).at(2))) << petr.out;  // shown this once
+    EXPECT_NE(petr.err.find("Ключ показан один раз"), std::string::npos) << petr.err;
+    EXPECT_EQ(RunCliIn(d, {"systems", "identity"}).Rows().at(1).at(2), "сохранён");
+    if (way == Way::Embedded) {
+      // The user's own file: all of it is theirs, whatever the account.
+      EXPECT_EQ(RunCliIn(d, {"systems", "list"}).Rows().at(1).at(12), "да");
+      continue;
+    }
     auto refused = RunCliIn(d, {"systems", "delete", "1"});
     EXPECT_EQ(refused.code, 1);
     EXPECT_NE(refused.err.find("Вы можете удалять только свои системы!"), std::string::npos) << refused.err;
     auto notOwn = RunCliIn(d, {"systems", "change", "1", "--title", "чужая"});
     EXPECT_EQ(notOwn.code, 1);
     EXPECT_NE(notOwn.err.find("Вы можете изменять только свои системы!"), std::string::npos) << notOwn.err;
+    // Signing in with Иван's key from another computer makes it his again.
+    EXPECT_EQ(RunCliIn(d, {"systems", "identity", "--key", "1-zz"}).code, 2);
+    auto back = RunCliIn(d, {"systems", "identity", "--name", "Иван", "--key", ivanKey});
+    ASSERT_EQ(back.code, 0) << back.err;
+    EXPECT_EQ(back.Rows().at(1).at(2), "сохранён");
+    auto deleted = RunCliIn(d, {"systems", "delete", "1"});
+    EXPECT_EQ(deleted.code, 0) << deleted.err;
   }
 }
 

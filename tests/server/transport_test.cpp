@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -109,7 +110,8 @@ TEST(CatalogueTransport, TwoHundredSlowConnectionsFromOneAddressDoNotDelayAnothe
   TempDir dir;
   ServedCatalogue served(dir.File("c.db"));
   HttpCatalogue catalogue(served.Url());
-  ASSERT_EQ(catalogue.SaveSystem(SampleSystem(6, 3, "шестёрка", {"Иван", "ivan@x.ru"})), 1);
+  const OnlineIdentity ivan = RegisterOnlineIdentity(catalogue, {"Иван", "ivan@x.ru", ""});
+  ASSERT_EQ(catalogue.SaveSystem(SampleSystem(6, 3, "шестёрка", ivan), ivan), 1);
 
   // Half say nothing, half send a request a byte at a time; all from 127.0.0.2.
   std::vector<int> slow;
@@ -134,13 +136,13 @@ TEST(CatalogueTransport, TwoHundredSlowConnectionsFromOneAddressDoNotDelayAnothe
   std::printf("[ figures  ] list under 200 slow connections: worst of 3 %.3f s\n", worst);
   for (int fd : slow) ::close(fd);
   // The cap was what held them: the connections past it were refused, and logged.
-  const std::string log = served.log.str();
+  const std::string log = served.LogWith("127.0.0.2\t-\t-\t-\t503");
   EXPECT_NE(log.find("127.0.0.2\t-\t-\t-\t503"), std::string::npos) << log;
 }
 
 TEST(CatalogueTransport, SlowAndIdleConnectionsAreCutAtTheirDeadlines) {
   TempDir dir;
-  ServerLimits limits = CatalogueLimits();
+  ServerLimits limits = CatalogueServerLimits();
   limits.idle = std::chrono::milliseconds(400);
   limits.head = std::chrono::milliseconds(800);
   limits.perAddress = 2;
@@ -183,24 +185,24 @@ std::string MakeCertificate(const TempDir& dir) {
 
 TEST(CatalogueTransport, TheTwelveNumberWheelPublishesAndReadsBackOverHttpAndHttps) {
   TempDir dir;
-  const OnlineIdentity me{"Иван", "ivan@x.ru"};
+  const OnlineIdentity me{"Иван", "ivan@x.ru", ""};
   const tSystemData wheel = SampleSystem(12, 792, "колесо на 12", me);
-  ASSERT_GT(FormBody(SystemCatalogue::SaveFields(wheel, false)).size(), 8192u);
+  ASSERT_GT(FormBody(SystemCatalogue::SaveFields(wheel, false, me, "request-0001")).size(), 8192u);
 
   EmbeddedCatalogue embedded(Env::Real(), dir.File("embedded.db"));
-  const int32_t local = embedded.SaveSystem(wheel);
+  const int32_t local = embedded.SaveSystem(wheel, me);
   ASSERT_GT(local, 0);
 
   ServedCatalogue plain(dir.File("plain.db"));
   HttpCatalogue overHttp(plain.Url());
-  const int32_t id = overHttp.SaveSystem(wheel);
+  const int32_t id = overHttp.SaveSystem(wheel, RegisterOnlineIdentity(overHttp, me));
   ASSERT_GT(id, 0);
   EXPECT_EQ(overHttp.FetchSystemText(id), wheel.combinations);
   EXPECT_EQ(overHttp.FetchSystemText(id), embedded.FetchSystemText(local));
 
   const std::string cert = MakeCertificate(dir);
   ASSERT_FALSE(cert.empty()) << "openssl did not make a certificate";
-  ServerLimits limits = CatalogueLimits();
+  ServerLimits limits = CatalogueServerLimits();
   std::ostringstream log;
   CatalogueServer tls(dir.File("tls.db"), log, limits);
   tls.UseTls(cert, dir.File("key.pem"));
@@ -212,7 +214,7 @@ TEST(CatalogueTransport, TheTwelveNumberWheelPublishesAndReadsBackOverHttpAndHtt
   ::setenv("PENTALUX_CATALOGUE_CA", cert.c_str(), 1);
   {
     HttpCatalogue trusting(url);
-    const int32_t secure = trusting.SaveSystem(wheel);
+    const int32_t secure = trusting.SaveSystem(wheel, RegisterOnlineIdentity(trusting, me));
     EXPECT_GT(secure, 0);
     EXPECT_EQ(trusting.FetchSystemText(secure), wheel.combinations);
   }
@@ -232,6 +234,14 @@ TEST(CatalogueTransport, TheTwelveNumberWheelPublishesAndReadsBackOverHttpAndHtt
 TEST(CatalogueTransport, AKilledServerLosesNoAcknowledgedWriteAndACopyTakenMeanwhileIsWhole) {
   TempDir dir;
   const std::string db = dir.File("c.db");
+  {
+    // Four writers on one address, as fast as they can: past a stranger's limits.
+    CatalogueStore store(db);
+    CatalogueLimits open;
+    open.changesPerAccountHour = open.changesPerAddressMinute = open.changesPerAddressHour = 1000000000;
+    open.systemsPerAccount = 1000000000;
+    store.SetLimits(open);
+  }
   ServerProcess served(db, dir.File("log"));
   ASSERT_GT(served.Port(), 0) << served.Log();
 
@@ -242,10 +252,17 @@ TEST(CatalogueTransport, AKilledServerLosesNoAcknowledgedWriteAndACopyTakenMeanw
   for (int w = 0; w < 4; ++w)
     writers.emplace_back([&, w] {
       HttpCatalogue catalogue(served.Url());
+      OnlineIdentity writer;
+      try {
+        writer = RegisterOnlineIdentity(catalogue, {Fmt("Писатель %d", w), Fmt("w%d@x.ru", w), ""});
+      } catch (const Error& e) {
+        ADD_FAILURE() << e.what();
+        return;
+      }
       for (int i = 0; !stop && i < 5000; ++i) {
         const std::string title = Fmt("система %d-%d", w, i);
         try {
-          const int32_t id = catalogue.SaveSystem(SampleSystem(6 + i % 4, 1 + i % 5, title, {"Иван", "i@x.ru"}));
+          const int32_t id = catalogue.SaveSystem(SampleSystem(6 + i % 4, 1 + i % 5, title, writer), writer);
           std::lock_guard lock(mutex);
           acknowledged.emplace_back(id, title);
         } catch (const Error&) {
@@ -257,12 +274,22 @@ TEST(CatalogueTransport, AKilledServerLosesNoAcknowledgedWriteAndACopyTakenMeanw
     std::lock_guard lock(mutex);
     return acknowledged.size();
   };
-  while (count() < 100) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Writes that stop coming fail the test instead of holding it.
+  auto awaitWrites = [&](size_t n) {
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (count() < n && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return count() >= n;
+  };
+  if (!awaitWrites(100)) {
+    stop = true;
+    for (auto& t : writers) t.join();
+    FAIL() << "the writers stopped at " << count() << " writes";
+  }
   const size_t beforeCopy = count();
   EXPECT_EQ(RunToEnd({PENTALUX_CATALOGUE_SERVER, "--db", db, "--backup", dir.File("copy.db")}, dir.File("backup.out")),
             0)
       << FileText(dir.File("backup.out"));
-  while (count() < beforeCopy + 100) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(awaitWrites(beforeCopy + 100)) << count();
   served.Kill(SIGKILL);
   stop = true;
   for (auto& t : writers) t.join();
@@ -285,7 +312,8 @@ TEST(CatalogueTransport, TheCheckFindsABrokenRuleAndADamagedFile) {
   const std::string db = dir.File("c.db");
   {
     EmbeddedCatalogue catalogue(Env::Real(), db);
-    for (int i = 0; i < 40; ++i) catalogue.SaveSystem(SampleSystem(8, 20, Fmt("система %d", i), {"Иван", "i@x.ru"}));
+    for (int i = 0; i < 40; ++i) catalogue.SaveSystem(SampleSystem(8, 20, Fmt("система %d", i), {"Иван", "i@x.ru", ""}),
+                                                 {"Иван", "i@x.ru", ""});
   }
   EXPECT_TRUE(CheckCatalogueFile(db).empty());
   sqlite3* raw = nullptr;
@@ -315,19 +343,24 @@ TEST(CatalogueTransport, EachRequestIsOneLogLineOfTenFieldsWithoutFormFields) {
   TempDir dir;
   ServedCatalogue served(dir.File("c.db"));
   HttpCatalogue catalogue(served.Url());
-  const OnlineIdentity secret{"Тайный", "secret.mail@example.ru"};
-  ASSERT_EQ(catalogue.SaveSystem(SampleSystem(6, 3, "шестёрка", secret)), 1);
+  const OnlineIdentity secret = RegisterOnlineIdentity(catalogue, {"Тайный", "secret.mail@example.ru", ""});
+  ASSERT_EQ(catalogue.SaveSystem(SampleSystem(6, 3, "шестёрка", secret), secret), 1);
   ASSERT_TRUE(catalogue.FetchList(secret));
   httplib::Client raw("127.0.0.1", served.port);
   auto bad = raw.Post("/scripts/sys_getdata.php\n", "sys_id=1", "application/x-www-form-urlencoded");
-  const std::string log = served.log.str();
+  const std::string log =
+      served.LogWhen([](const std::string& text) { return std::count(text.begin(), text.end(), '\n') >= 4; });
   EXPECT_EQ(log.find("secret.mail"), std::string::npos) << log;
+  const std::string secretPart = secret.key.substr(secret.key.find('-') + 1);
+  EXPECT_EQ(log.find(secretPart), std::string::npos) << log;
   const auto lines = SplitAny(log, "\n", true);
-  ASSERT_GE(lines.size(), 2u);
+  ASSERT_GE(lines.size(), 3u);
   for (const auto& line : lines) EXPECT_EQ(SplitAny(line, "\t", false).size(), 10u) << line;
-  const auto put = SplitAny(lines[0], "\t", false);
+  const auto registration = SplitAny(lines[0], "\t", false);
+  EXPECT_EQ(registration[9], "зарегистрирован пользователь #1");
+  const auto put = SplitAny(lines[1], "\t", false);
   EXPECT_EQ(put[1], "127.0.0.1");
-  EXPECT_EQ(put[2], "-");
+  EXPECT_EQ(put[2], "1");
   EXPECT_EQ(put[3], "POST /scripts/sys_putdata.php");
   EXPECT_EQ(put[5], "200");
   EXPECT_EQ(put[9], "добавлена система #1");

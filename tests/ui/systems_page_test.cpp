@@ -17,7 +17,9 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "catalogue/account.h"
 #include "catalogue/client.h"
+#include "catalogue/store.h"
 #include "core/env.h"
 #include "core/form_settings.h"
 #include "core/ini.h"
@@ -50,6 +52,12 @@ class SystemsPageTest : public test::WindowTest {
       ini.WriteString("GLOBAL", "SystemsCatalogue", served->Url());
       ini.Save(Env::Real(), dir.File("Pentalux5_5v36.ini"));
     }
+    {  // Both users have accounts in the catalogue's file, whichever way it is reached.
+      EmbeddedCatalogue file(Env::Real(), EmbeddedCataloguePath(dir.Path()));
+      CatalogueStore(EmbeddedCataloguePath(dir.Path())).SetLimits(test::RoomyLimits());
+      me = RegisterOnlineIdentity(file, me);
+      other = RegisterOnlineIdentity(file, other);
+    }
     SaveOnlineIdentity(Env::Real(), dir.File("Pentalux5_5v36.frm"), me);
     // No draws download question at the start.
     FormSettings(Env::Real(), dir.File("Pentalux5_5v36.frm")).WriteInt("TFormMain", "DownloadDrawsOnStart", 2);
@@ -59,7 +67,7 @@ class SystemsPageTest : public test::WindowTest {
   }
   int32_t Publish(int k, int count, const std::string& title, const OnlineIdentity& owner, int skip = 0) {
     EmbeddedCatalogue catalogue(Env::Real(), EmbeddedCataloguePath(dir.Path()));
-    return catalogue.SaveSystem(test::SampleSystem(k, count, title, owner, skip));
+    return catalogue.SaveSystem(test::SampleSystem(k, count, title, owner, skip), owner);
   }
   ui::SystemsPage& Page() { return *window->SystemsTab(); }
   const CatalogueList& List() { return *Page().List(); }
@@ -78,8 +86,8 @@ class SystemsPageTest : public test::WindowTest {
   }
   static std::string DialogData(ui::TFormSystem& d) { return d.Data().combinations; }
 
-  OnlineIdentity me{"Иван", "ivan@x.ru"};
-  OnlineIdentity other{"Пётр", "petr@x.ru"};
+  OnlineIdentity me{"Иван", "ivan@x.ru", ""};
+  OnlineIdentity other{"Пётр", "petr@x.ru", ""};
   Way way = Way::Embedded;
   std::unique_ptr<test::ServedCatalogue> served;
 };
@@ -100,7 +108,7 @@ class SystemsBothWays : public SystemsPageTest, public ::testing::WithParamInter
 TEST_F(SystemsPageTest, TheTabListsTheCatalogueAtStartWithItsColumnsIconsAndCommands) {
   ASSERT_EQ(Publish(10, 3, "десятка", other), 1);
   ASSERT_EQ(Publish(7, 2, "семёрка", me), 2);
-  ASSERT_EQ(Publish(8, 2, "ничья", {"", ""}), 3);
+  ASSERT_EQ(Publish(8, 2, "ничья", {"", "", ""}), 3);
   Open();
   ASSERT_NE(Page().List(), nullptr);
   ASSERT_EQ(View().model()->rowCount(), 3);
@@ -130,7 +138,7 @@ TEST_F(SystemsPageTest, TheTabListsTheCatalogueAtStartWithItsColumnsIconsAndComm
     ASSERT_FALSE(icon.isNull());
     icons.insert(icon.cacheKey());
   }
-  EXPECT_EQ(icons.size(), 3u);
+  EXPECT_EQ(icons.size(), 1u);  // the user's own file: all of it is the user's
   // The six states look different from one another.
   std::vector<QImage> looks;
   for (bool down : {false, true})
@@ -175,7 +183,7 @@ TEST_F(SystemsPageTest, TheTabListsTheCatalogueAtStartWithItsColumnsIconsAndComm
   Select(1);
   EXPECT_TRUE(Enabled("SystemsDownload"));
   EXPECT_TRUE(Enabled("SystemsProp"));
-  EXPECT_FALSE(Enabled("SystemsDel"));
+  EXPECT_TRUE(Enabled("SystemsDel"));  // the user's own file: every system is own
   Select(2);
   EXPECT_TRUE(Enabled("SystemsDel"));
   window->Frame().BeginBusy();
@@ -282,8 +290,9 @@ TEST_P(SystemsBothWays, AddPropertiesAndDeleteThroughTheDialog) {
   EXPECT_EQ(List().Owner(List().Rows()[size_t(mine)]), SystemOwner::Own);
 
   // Properties of another's system: read-only, no OK, the focus on Close.
+  // Only a server has others: the user's own file is all the user's.
   Select(1);
-  dialogs.push_back([&](QDialog& d) {
+  if (GetParam() == Way::Http) dialogs.push_back([&](QDialog& d) {
     auto& s = dynamic_cast<ui::TFormSystem&>(d);
     EXPECT_FALSE(s.Editable());
     EXPECT_FALSE(s.OkButton()->isVisibleTo(&s));
@@ -292,6 +301,10 @@ TEST_P(SystemsBothWays, AddPropertiesAndDeleteThroughTheDialog) {
     EXPECT_EQ(s.CombinationsField()->toPlainText().count('\n'), 3);  // the text fetched
     EXPECT_EQ(s.focusWidget(), static_cast<QWidget*>(s.CloseButton()));
     EXPECT_FALSE(s.Accept());
+    return false;
+  });
+  else dialogs.push_back([&](QDialog& d) {
+    EXPECT_TRUE(dynamic_cast<ui::TFormSystem&>(d).Editable());
     return false;
   });
   ASSERT_TRUE(window->Trigger("SystemsProp"));
@@ -472,28 +485,67 @@ TEST_F(SystemsPageTest, AnUnreadableConfigurationLeavesTheListEmptyAndTheStartGo
   EXPECT_EQ(View().model()->rowCount(), 1);
 }
 
-TEST_F(SystemsPageTest, TheIdentityDialogDecidesWhatIsOwn) {
+class SystemsOverServer : public SystemsPageTest {
+ protected:
+  void SetUp() override {
+    way = Way::Http;
+    SystemsPageTest::SetUp();
+  }
+};
+
+TEST_F(SystemsOverServer, TheIdentityDialogSignsInForgetsAndRegisters) {
   ASSERT_EQ(Publish(7, 2, "семёрка", other), 1);
   Open();
   Select(1);
   EXPECT_FALSE(Enabled("SystemsDel"));
+  // Signing in with another's key (from another computer) makes the system own.
   dialogs.push_back([&](QDialog& d) {
     auto& i = dynamic_cast<ui::IdentityDialog&>(d);
     EXPECT_EQ(i.MailField()->text(), U("ivan@x.ru"));
+    EXPECT_EQ(i.KeyField()->text(), "");  // a key held is never shown again
+    EXPECT_TRUE(i.ForgetButton()->isEnabled());
     i.NameField()->setText(U("Пётр"));
-    i.MailField()->setText("not a mail");
+    i.KeyField()->setText("12-xyz");
     EXPECT_FALSE(i.Accept());
-    i.MailField()->setText("PETR@x.ru");
+    i.KeyField()->setText(QString::fromStdString(other.key));
     return i.Accept();
   });
   ASSERT_TRUE(window->Trigger("SystemsIdentity"));
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].second, "Адрес электронной почты указан неверно!");
-  // The letter case of the address does not matter.
+  EXPECT_EQ(messages[0].second, "Ключ пользователя каталога указан неверно!");
   Select(1);
   EXPECT_TRUE(Enabled("SystemsDel"));
+  EXPECT_EQ(LoadOnlineIdentity(Env::Real(), dir.File("Pentalux5_5v36.frm")).key, other.key);
+
+  // Forgotten: nothing is own any more.
+  dialogs.push_back([&](QDialog& d) { return dynamic_cast<ui::IdentityDialog&>(d).Forget(); });
+  ASSERT_TRUE(window->Trigger("SystemsIdentity"));
+  Select(1);
+  EXPECT_FALSE(Enabled("SystemsDel"));
+  EXPECT_EQ(LoadOnlineIdentity(Env::Real(), dir.File("Pentalux5_5v36.frm")).key, "");
+
+  // No key: OK with a name and an address registers, and the key is shown once.
+  ClearMessages();
+  dialogs.push_back([&](QDialog& d) {
+    auto& i = dynamic_cast<ui::IdentityDialog&>(d);
+    EXPECT_FALSE(i.ForgetButton()->isEnabled());
+    i.NameField()->setText(U("Новый"));
+    i.MailField()->setText("not a mail");
+    EXPECT_FALSE(i.Accept());
+    i.MailField()->setText("new@x.ru");
+    return i.Accept();
+  });
+  ASSERT_TRUE(window->Trigger("SystemsIdentity"));
   const OnlineIdentity stored = LoadOnlineIdentity(Env::Real(), dir.File("Pentalux5_5v36.frm"));
-  EXPECT_EQ(stored.mail, "PETR@x.ru");
+  EXPECT_EQ(stored.name, "Новый");
+  ASSERT_TRUE(ParseAccountKey(stored.key));
+  EXPECT_NE(stored.key, other.key);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].second, "Адрес электронной почты указан неверно!");
+  EXPECT_NE(messages[1].second.find("Ваш ключ: " + stored.key), std::string::npos) << messages[1].second;
+  Select(1);
+  EXPECT_FALSE(Enabled("SystemsDel"));
+
   // Survives the window, as the list's column widths and order do: the next start knows it.
   View().setColumnWidth(1, 234);
   View().horizontalHeader()->sectionClicked(7);
@@ -501,8 +553,7 @@ TEST_F(SystemsPageTest, TheIdentityDialogDecidesWhatIsOwn) {
   Close();
   ClearMessages();
   Open();
-  Select(1);
-  EXPECT_TRUE(Enabled("SystemsDel"));
+  EXPECT_EQ(List().User().key, stored.key);
   EXPECT_EQ(View().columnWidth(1), 234);
   EXPECT_EQ(List().SortColumn(), 7);
   EXPECT_FALSE(List().SortAscending());
