@@ -133,6 +133,9 @@ CatalogueServer::CatalogueServer(const std::string& dbPath, std::ostream& log, c
       size_t& bytes;
       ~Release() { http.ReleaseBody(bytes); }
     } release{*http_, reserved};
+    // One allocation up to the ceiling: a body grown by doubling would hold
+    // its old and new buffers at once. Pages never written take no memory.
+    req.body.reserve(head.has_header("Content-Encoding") ? limits.maxBody : std::min(declared, limits.maxBody));
     bool tooLong = false, busy = false;
     const bool whole = read([&](const char* data, size_t n) {
       if (req.body.size() + n > limits.maxBody) {

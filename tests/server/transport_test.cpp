@@ -91,8 +91,9 @@ TEST(CatalogueTransport, AGzipBombIsRefusedWith413WithinTheBodyCeilingOfMemory) 
   const long grown = served.PeakKb() - before;
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 413")) << answer.substr(0, 200);
   EXPECT_LT(SecondsSince(start), 5.0);
-  // The ceiling of a decoded body and the buffers around it; the whole bomb is 512 MB.
-  EXPECT_LT(grown * 1024, long(kCatalogueMaxRequest) * 2 + (16 << 20)) << grown << " kB";
+  // The ceiling of a decoded body, with room for the sanitizers' shadow and
+  // the inflater's buffers; the whole bomb is 512 MB.
+  EXPECT_LT(grown * 1024, long(kCatalogueMaxRequest) + long(kCatalogueMaxRequest) / 4 + (8 << 20)) << grown << " kB";
   std::printf("[ figures  ] gzip bomb: peak RSS grew by %ld kB (ceiling %zu kB)\n", grown, kCatalogueMaxRequest >> 10);
 
   // The server goes on serving, and a request past the ceiling by its length alone is refused unread.
