@@ -78,7 +78,8 @@ inline CatalogueLimits RoomyLimits() {
 
 class ServedCatalogue {
  public:
-  explicit ServedCatalogue(const std::string& dbPath) : server(dbPath, log) {
+  explicit ServedCatalogue(const std::string& dbPath, const ServerLimits& limits = CatalogueServerLimits())
+      : server(dbPath, log, limits) {
     port = server.BindAnyPort("127.0.0.1");
     thread_ = std::thread([this] { server.Listen(); });
     while (!server.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -53,26 +53,6 @@ std::string PostHead(const char* path, size_t length, const std::string& extra =
              path, extra.c_str(), length);
 }
 
-// A catalogue server in this process with limits of the test's choice.
-class LimitedServer {
- public:
-  LimitedServer(const std::string& db, const ServerLimits& limits) : server(db, log, limits) {
-    port = server.BindAnyPort("127.0.0.1");
-    thread_ = std::thread([this] { server.Listen(); });
-    while (!server.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~LimitedServer() {
-    server.Stop();
-    thread_.join();
-  }
-  std::ostringstream log;
-  CatalogueServer server;
-  int port = 0;
-
- private:
-  std::thread thread_;
-};
-
 TEST(CatalogueTransport, AGzipBombIsRefusedWith413WithinTheBodyCeilingOfMemory) {
   TempDir dir;
   ServerProcess served(dir.File("c.db"), dir.File("log"));
@@ -147,7 +127,7 @@ TEST(CatalogueTransport, SlowAndIdleConnectionsAreCutAtTheirDeadlines) {
   limits.idle = std::chrono::milliseconds(400);
   limits.head = std::chrono::milliseconds(800);
   limits.perAddress = 2;
-  LimitedServer served(dir.File("c.db"), limits);
+  ServedCatalogue served(dir.File("c.db"), limits);
 
   // Seconds until the server answers or closes.
   auto closedAfter = [&](bool trickle) {
