@@ -309,20 +309,19 @@ int main(int argc, char** argv) {
            "\6" + account + FormBody(SystemCatalogue::SaveFields(d, false, {"Я", "me@x.ru", ""}, "request-0004")));
       Seed("catalogue_request", "key.txt", std::string("\0\n", 2) + hostile.key);
 
-      {
       // Requests as clients send the server: plain, gzip-coded, chunked, two on one connection, a small bomb.
       auto post = [](const char* path, const std::string& body, const std::string& extra = "") {
         return std::string("POST ") + path + " HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
                extra + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
       };
-      tSystemData d;
-      d.numberCount = 6;
-      d.title = "шестёрка";
-      d.author = "Иван";
-      d.ownerMail = "ivan@x.ru";
-      d.combinations = "01 02 03 04 05\r\n02 03 04 05 06\r\n";
-      d.combinationCount = 2;
-      const std::string put = FormBody(SystemCatalogue::SaveFields(d, false, {"Иван", "ivan@x.ru", "1-" + std::string(64, 'a')}, "seed-connection-1"));
+      tSystemData wire;
+      wire.numberCount = 6;
+      wire.title = "шестёрка";
+      wire.author = "Иван";
+      wire.ownerMail = "ivan@x.ru";
+      wire.combinations = "01 02 03 04 05\r\n02 03 04 05 06\r\n";
+      wire.combinationCount = 2;
+      const std::string put = FormBody(SystemCatalogue::SaveFields(wire, false, {"Иван", "ivan@x.ru", "1-" + std::string(64, 'a')}, "seed-connection-1"));
       const std::string list = FormBody(SystemCatalogue::ListFields({"Иван", "ivan@x.ru", ""}));
       Seed("catalogue_connection", "list.http", post("/scripts/sys_getlist.php", list));
       Seed("catalogue_connection", "put-then-get.http",
@@ -335,7 +334,6 @@ int main(int argc, char** argv) {
       Seed("catalogue_connection", "bomb.http",
            post("/scripts/sys_getlist.php", Compress(std::string(size_t(1) << 20, 'a'), 15 + 16), "Content-Encoding: gzip\r\n"));
       Seed("catalogue_connection", "other.http", "GET /../etc/passwd HTTP/1.0\r\n\r\n" + post("/x", "a=1"));
-      }
     }
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
