@@ -1,8 +1,11 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <random>
+#include <set>
 
 #include "cli/cli_host.h"
 #include "cli/commands.h"
@@ -12,6 +15,7 @@
 #include "core/form_settings.h"
 #include "core/text.h"
 #include "frame/messages.h"
+#include "scenario/evaluate.h"
 #include "scenario/run.h"
 #include "scenario/scenario_file.h"
 #include "stakes/ratings.h"
@@ -28,6 +32,38 @@ struct RunArgs {
   int count = 0;
   std::optional<uint64_t> seed;
   bool log = false;
+  std::string lines;  // "A-B": only these scenario lines
+};
+
+struct EvaluateArgs {
+  std::string file;
+  int count = 0;
+  int baseline = 1000;
+  std::optional<uint64_t> seed;
+  std::string lines;
+  int threads = 0;
+};
+
+// A folder of its own under the system's temporary folder, removed with
+// everything in it when the command ends.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "pentalux-evaluate-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) throw Error("Не удалось создать временную папку для оценки сценария!");
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 
 // The tool's host with Ctrl+C as the stop request.
@@ -78,6 +114,13 @@ std::vector<std::string> ReadLines(Context& ctx, const std::string& file) {
   }
 }
 
+void CheckTestCount(const DrawArchive& archive, int count) {
+  const int draws = archive.Count();
+  if (draws < 2) throw Error("Для тестов в архиве должно быть не менее двух тиражей!");
+  if (count < 1 || count > draws - 1)
+    throw CommandExit(2, Fmt("Количество тестов должно быть от 1 до %d", draws - 1));
+}
+
 void RunScenario(Context& ctx, const RunArgs& a) {
   InterruptibleHost host(ctx.host);
   Session s(ctx, &host);
@@ -85,13 +128,15 @@ void RunScenario(Context& ctx, const RunArgs& a) {
   const int draws = s.archive.Count();
   if (draws == 0) throw Error("Архив тиражей пуст: выполнить сценарий невозможно!");
   if (a.test) {
-    if (draws < 2) throw Error("Для тестов в архиве должно быть не менее двух тиражей!");
-    if (a.count < 1 || a.count > draws - 1)
-      throw CommandExit(2, Fmt("Количество тестов должно быть от 1 до %d", draws - 1));
+    CheckTestCount(s.archive, a.count);
   } else if (a.offset < 0 || a.offset > draws - 1) {
     throw CommandExit(2, Fmt("Смещение должно быть от 0 до %d", draws - 1));
   }
-  const std::vector<std::string> lines = ReadLines(ctx, a.file);
+  std::vector<std::string> lines = ReadLines(ctx, a.file);
+  if (!a.lines.empty()) {
+    const auto [first, last] = ParseLineRange(a.lines);
+    lines = LinesInRange(lines, first, last);
+  }
   frame.LoadSettings(TTemplateMain::Failure::Throw);
   // The log is the command's choice, not the program's setting.
   frame.Settings().ScriptLogEnabled = a.log;
@@ -120,6 +165,64 @@ void RunScenario(Context& ctx, const RunArgs& a) {
   if (result.failed || host.errors > 0) throw CommandExit(1, "");
 }
 
+void Evaluate(Context& ctx, const EvaluateArgs& a) {
+  if (a.baseline < 0 || a.baseline > 1000000) throw CommandExit(2, "Количество случайных портфелей должно быть от 0 до 1000000");
+  if (a.threads < 0) throw CommandExit(2, "Количество потоков не может быть отрицательным");
+  EvaluateOptions options;
+  if (!a.lines.empty()) std::tie(options.first, options.last) = ParseLineRange(a.lines);
+  InterruptibleHost host(ctx.host);
+  Session s(ctx, &host);
+  TFormMain& frame = s.frame;
+  CheckTestCount(s.archive, a.count);
+  const std::vector<std::string> lines = ReadLines(ctx, a.file);
+  frame.LoadSettings(TTemplateMain::Failure::Throw);
+  // The user's stakes are only read, beside whoever holds them.
+  StakeStore existing(ctx.env, host, ctx.dataDir);
+  OpenStakesOrThrow(ctx.env, host, ctx.dataDir, existing, RecordAccess::Read);
+  options.count = a.count;
+  options.baseline = a.baseline;
+  options.threads = a.threads;
+  options.seed = a.seed ? *a.seed : (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
+  if (!a.seed) host.SetStatusText(Fmt("Начальное значение: %llu", static_cast<unsigned long long>(options.seed)));
+
+  ScratchFolder scratch;
+  EvaluateSetup setup{ctx.env, host, ctx.dataDir, scratch.Path(), s.archive, s.registry};
+  setup.systems = frame.Systems();
+  setup.fullSetRecord = &frame.SettingsStore();
+  setup.settings = frame.CurrentRunSettings();
+  setup.existing = &existing;
+  Evaluation evaluation;
+  {
+    InterruptScope interrupt;
+    evaluation = EvaluateScenario(setup, lines, options);
+  }
+  std::vector<EvaluationRow> rows;
+  for (const LineEvaluation& e : evaluation.lines) rows.push_back(RowOf(e));
+  PrintRow(ctx.out, EvaluationTitles());
+  for (const auto& row : EvaluationTable(std::move(rows))) PrintRow(ctx.out, row);
+  if (evaluation.run.failed || evaluation.run.stopped || host.errors > 0) throw CommandExit(1, "");
+}
+
+void MergeEvaluations(Context& ctx, const std::vector<std::string>& files) {
+  std::vector<EvaluationRow> rows;
+  std::set<int> seen;
+  for (const std::string& file : files) {
+    std::vector<EvaluationRow> part;
+    try {
+      part = ParseEvaluationTable(ctx.env.ReadFile(file));
+    } catch (const std::exception& e) {
+      throw Error(Fmt("Ошибка чтения файла \"%s\"!\r\r%s", file.c_str(), e.what()));
+    }
+    for (EvaluationRow& r : part) {
+      if (!seen.insert(r.line).second)
+        throw Error(Fmt("Строка %d сценария есть в нескольких таблицах оценки!", r.line));
+      rows.push_back(std::move(r));
+    }
+  }
+  PrintRow(ctx.out, EvaluationTitles());
+  for (const auto& row : EvaluationTable(std::move(rows))) PrintRow(ctx.out, row);
+}
+
 }  // namespace
 
 void RegisterRunCommands(CLI::App& app, Action& chosen) {
@@ -137,8 +240,25 @@ void RegisterRunCommands(CLI::App& app, Action& chosen) {
   test->add_option("--count", t->count, "Количество тестов")->required();
   test->add_option("--seed", t->seed, "Начальное значение случайного выбора");
   test->add_flag("--log", t->log, "Записать журнал выполнения сценария");
+  test->add_option("--lines", t->lines, "Только строки сценария A-B (номера с 1)");
   t->test = true;
   test->callback([&chosen, t] { chosen = [t](Context& c) { RunScenario(c, *t); }; });
+
+  auto e = std::make_shared<EvaluateArgs>();
+  auto* evaluate = app.add_subcommand(
+      "evaluate", "Оценка сценария: тест без записи данных и сравнение каждой строки со случайными ставками");
+  evaluate->add_option("FILE", e->file, "Файл сценария (*.lsc)")->required();
+  evaluate->add_option("--count", e->count, "Количество тестов")->required();
+  evaluate->add_option("--baseline", e->baseline, "Количество случайных портфелей (0: без сравнения)");
+  evaluate->add_option("--seed", e->seed, "Начальное значение случайного выбора");
+  evaluate->add_option("--lines", e->lines, "Только строки сценария A-B (номера с 1)");
+  evaluate->add_option("--threads", e->threads, "Потоков для случайных портфелей (0: все ядра)");
+  evaluate->callback([&chosen, e] { chosen = [e](Context& c) { Evaluate(c, *e); }; });
+
+  auto files = std::make_shared<std::vector<std::string>>();
+  auto* merge = app.add_subcommand("evaluate-merge", "Объединить таблицы оценки частей сценария в одну");
+  merge->add_option("OUT", *files, "Таблицы, напечатанные evaluate")->required();
+  merge->callback([&chosen, files] { chosen = [files](Context& c) { MergeEvaluations(c, *files); }; });
 }
 
 }  // namespace px::cli

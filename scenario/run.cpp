@@ -65,8 +65,22 @@ ScenarioRunner::ScenarioRunner(RunContext context)
 ScenarioRunner::~ScenarioRunner() = default;
 
 void ScenarioRunner::Seed(uint64_t seed) {
+  seed_ = seed;
   rng_.seed(seed);
   seeded_ = true;
+}
+
+uint64_t LineSeed(uint64_t seed, int offset, int line) {
+  // splitmix64 over the three, so neighbouring lines and offsets get
+  // unrelated streams.
+  uint64_t z = seed;
+  for (uint64_t part : {uint64_t(uint32_t(offset)), uint64_t(uint32_t(line))}) {
+    z += 0x9E3779B97F4A7C15ULL + part;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+  }
+  return z;
 }
 
 void ScenarioRunner::RequestStop() {
@@ -201,6 +215,10 @@ void ScenarioRunner::RunAllLines(const std::vector<std::string>& lines) {
       Write(kDashLine);
       Write(Fmt("Выполнение строки %.3d: \"%s\"", int(i) + 1, text.c_str()));
       Write(kDashLine);
+      // A seeded line draws from its own stream: its choices do not depend
+      // on the lines run before it, so a part of a scenario run alone
+      // chooses as the whole does.
+      if (seeded_) rng_.seed(LineSeed(seed_, ctx_.offset(), int(i) + 1));
       RunLine(int(i) + 1, text);
       if (ctx_.observer) ctx_.observer->SelectLine(-1);
       if (control_.stopping_) break;

@@ -117,6 +117,9 @@ struct RunResult {
   int cycles = 0;        // passes begun
 };
 
+// The seed of a seeded run's generator for one line at one offset.
+uint64_t LineSeed(uint64_t seed, int offset, int line);
+
 class ScenarioRunner {
  public:
   explicit ScenarioRunner(RunContext context);
@@ -125,7 +128,8 @@ class ScenarioRunner {
   ScenarioRunner& operator=(const ScenarioRunner&) = delete;
 
   // Random choices (RAND, the extended stake's removals). Without a seed the
-  // generator is seeded from the system and re-seeded where the rules say.
+  // generator is seeded from the system and re-seeded where the rules say;
+  // with one, each line at each offset starts from LineSeed.
   void Seed(uint64_t seed);
 
   // One pass at the current offset, for the draw after it.
@@ -172,6 +176,7 @@ class ScenarioRunner {
   RunResult result_;
   RunControl control_;
   bool seeded_ = false;
+  uint64_t seed_ = 0;
   std::mt19937_64 rng_;
   // The statistic selector: method -> its text.
   std::vector<std::string> selector_;

@@ -1,6 +1,7 @@
 #include "stakes/stake_store.h"
 
 #include "core/little_endian.h"
+#include "stakes/odds.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -157,14 +158,7 @@ StakeRecord DecodeStakeRecord(const char* in) {
 
 Currency StakeProfit(const TConfigData& config, int n, int m) {
   Currency result = SaturatingMul(-Binomial(n, kDrawSize), config.Cost);
-  if (m >= 0) {
-    for (const PrizeEntry& e : config.Profits) {
-      if (e.overlap == m) {
-        result = SaturatingAdd(result, e.profit);
-        break;
-      }
-    }
-  }
+  if (m >= 0) result = SaturatingAdd(result, StakeWinnings(config, n, m));
   return result;
 }
 

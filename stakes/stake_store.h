@@ -63,7 +63,8 @@ void EncodeStakeRecord(const StakeRecord& r, char* out);  // exactly kStakeRecor
 StakeRecord DecodeStakeRecord(const char* in);
 
 // Profit in 1/10000 units of a stake of n numbers with m matches (-1: not
-// checked): minus C(n,5) costs plus the first prize entry for m.
+// checked): minus C(n,5) costs plus what its lines win. An extended stake
+// is C(n,5) lines and each pays the prize of its own matches.
 Currency StakeProfit(const TConfigData& config, int n, int m);
 
 // The stake dialog's check of "5;1;2;3;4": 5..12 words at "," and ";", each a

@@ -14,21 +14,13 @@ namespace {
 
 constexpr int kDepth = kDrawSize;
 
-// C(n, r), 0 when r > n (the shared Binomial gives 1 there).
-int64_t Choose(int n, int r) {
-  if (r < 0 || r > n) return 0;
-  int64_t c = 1;
-  for (int i = 1; i <= r; ++i) c = c * (n - r + i) / i;
-  return c;
-}
-
 // The walk over subsets of up to five positions. Level d holds, per line,
 // the overlap of the line with the subset's first d positions as three bit
 // planes (1, 2, 4); an overlap never exceeds 5.
 class Walk {
  public:
-  Walk(const std::vector<SystemLine>& lines, int k, SystemCheck& out)
-      : k_(k), n_(lines.size()), words_((lines.size() + 63) / 64), out_(out) {
+  Walk(const std::vector<SystemLine>& lines, int k, SystemCheck& out, SystemOutcomes* outcomes)
+      : k_(k), n_(lines.size()), words_((lines.size() + 63) / 64), out_(out), outcomes_(outcomes) {
     masks_.assign(size_t(k) * words_, 0);
     for (size_t i = 0; i < n_; ++i)
       for (uint8_t p : lines[i]) masks_[size_t(p - 1) * words_ + i / 64] |= uint64_t(1) << (i % 64);
@@ -82,23 +74,34 @@ class Walk {
       atLeast[5] += std::popcount(c2[w] & c0[w]);
     }
     int best = 0;
+    std::array<int64_t, 6> exactly{};
     for (int j = 0; j <= kDepth; ++j) {
-      pairsBySize[size_t(depth)][size_t(j)] += atLeast[size_t(j)] - atLeast[size_t(j) + 1];
+      exactly[size_t(j)] = atLeast[size_t(j)] - atLeast[size_t(j) + 1];
+      pairsBySize[size_t(depth)][size_t(j)] += exactly[size_t(j)];
       if (atLeast[size_t(j)] > 0) best = j;
     }
     ++out_.bestBySize[size_t(depth)][size_t(best)];
+    if (outcomes_) ++(*outcomes_)[{depth, exactly}];
   }
 
   int k_;
   size_t n_, words_;
   SystemCheck& out_;
+  SystemOutcomes* outcomes_;
   std::vector<uint64_t> masks_;   // per position: the lines that hold it
   std::vector<uint64_t> planes_;  // per level: three planes of `words_`
 };
 
 }  // namespace
 
-SystemCheck CheckSystem(const std::vector<SystemLine>& lines, int k) {
+int64_t Choose(int n, int r) {
+  if (r < 0 || n < 0 || r > n) return 0;
+  int64_t c = 1;
+  for (int i = 1; i <= r; ++i) c = c * (n - r + i) / i;
+  return c;
+}
+
+SystemCheck CheckSystem(const std::vector<SystemLine>& lines, int k, SystemOutcomes* outcomes) {
   if (k < kDrawSize || k > kNumbers) throw Error(Fmt("Некорректное количество чисел системы: %d!", k));
   if (lines.empty()) throw Error("Система не содержит ни одной комбинации!");
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -113,7 +116,7 @@ SystemCheck CheckSystem(const std::vector<SystemLine>& lines, int k) {
   SystemCheck check;
   check.k = k;
   check.lines = int64_t(lines.size());
-  Walk walk(lines, k, check);
+  Walk walk(lines, k, check, outcomes);
   walk.Run();
 
   for (int s = 0; s <= kDrawSize; ++s) {

@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -40,9 +42,16 @@ struct SystemCheck {
   std::array<int64_t, 6> pairs{};
 };
 
+// (s, lines with 0..5 matches) -> subsets of s positions meeting the lines so.
+using SystemOutcomes = std::map<std::pair<int, std::array<int64_t, 6>>, int64_t>;
+
 // Throws Error for k outside 5..36, no lines, or a line that is not five
-// different positions of 1..k.
-SystemCheck CheckSystem(const std::vector<SystemLine>& lines, int k);
+// different positions of 1..k. With `outcomes`, also counts how the lines
+// match each subset of up to five positions.
+SystemCheck CheckSystem(const std::vector<SystemLine>& lines, int k, SystemOutcomes* outcomes = nullptr);
+
+// C(n, r), 0 outside 0..n (the shared Binomial gives 1 for r > n).
+int64_t Choose(int n, int r);
 
 // The profit of playing every line against every draw, in money units
 // (amount × 10000): each pair costs the stake and wins the prize of its

@@ -205,7 +205,7 @@ TEST(CatalogueServer, AnswersGzipWhenAcceptedLogsEachRequestAndKeepsTheStoreOnAF
 
   const std::string log = served.LogWhen([](const std::string& text) {
     for (const char* part : {"POST /scripts/sys_putdata.php\tgzip", "POST /scripts/sys_getlist.php\tgzip",
-                             "POST /scripts/sys_getlist.php\tidentity", "добавлена система #1"})
+                             "POST /scripts/sys_getlist.php\tidentity", "добавлена система #1", "ошибка: "})
       if (text.find(part) == std::string::npos) return false;
     return true;
   });

@@ -155,7 +155,13 @@ TEST(StakeRecordTest, DecodingClampsDamagedCounts) {
 
 TEST(StakeRecordTest, ProfitAndGridTexts) {
   const TConfigData c = Prizes();
-  EXPECT_EQ(StakeProfit(c, 7, 3), 250000 - 21 * 15000);
+  // Seven numbers with three drawn are 21 lines: 6 of them match three, 12
+  // match two and 3 match one; each line is paid.
+  EXPECT_EQ(StakeProfit(c, 7, 3), 6 * 250000 + 12 * 10000 - 21 * 15000);
+  // Twelve numbers with all five drawn: 1 line of five, 35 of four, 210 of
+  // three, 350 of two.
+  EXPECT_EQ(StakeProfit(c, 12, 5), 1000000000 + 35 * 5000000 + 210 * 250000 + 350 * 10000 - 792 * 15000);
+  EXPECT_EQ(StakeProfit(c, 5, 3), 250000 - 15000);
   EXPECT_EQ(StakeProfit(c, 5, -1), -15000);
   EXPECT_EQ(StakeProfit(c, 12, -1), -792 * 15000);
   TConfigData gaps = c;
