@@ -1,5 +1,7 @@
 // A scenario test of 100 draws over the demo archive: the run as the user
-// starts it, with the stakes checked after all lines or after every line.
+// starts it, with the stakes checked after all lines or after every line;
+// and its evaluation, the same test on a scratch copy plus 1,000 random
+// portfolios per line, to hold against it.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include "core/csv.h"
 #include "core/env.h"
 #include "core/host.h"
+#include "scenario/evaluate.h"
 #include "scenario/run.h"
 #include "stakes/ratings.h"
 #include "stakes/stake_store.h"
@@ -78,6 +81,54 @@ void RunTest(benchmark::State& state, bool checkOnLine) {
 }
 
 void BM_ScenarioTest100(benchmark::State& state) { RunTest(state, false); }
+
+struct Demo {
+  px::Env& env = px::Env::Real();
+  QuietHost host;
+  px::DrawArchive archive;
+  px::TStatList registry;
+  std::string dir;
+  Demo() {
+    dir = (std::filesystem::temp_directory_path() / ("pentalux_bench_eval_" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(dir);
+    px::ImportDraws(env, archive, std::string(PENTALUX_SOURCE_DIR) + "/demo/demo_draws_vantora5.csv");
+    registry.SetDraws(&archive);
+    registry.Config().data.Cost = 10000;
+    registry.Config().data.Profits = {{2, 10000}, {3, 250000}, {4, 5000000}, {5, 1000000000}};
+    registry.Fill();
+  }
+  ~Demo() { std::filesystem::remove_all(dir); }
+  px::Evaluation Evaluate(int baseline) {
+    std::filesystem::remove_all(dir + "/scratch");
+    px::EvaluateSetup setup{env, host, dir, dir + "/scratch", archive, registry};
+    setup.settings.stakesCheckOnLine = false;
+    px::EvaluateOptions options;
+    options.count = 100;
+    options.baseline = baseline;
+    options.seed = 7;
+    return px::EvaluateScenario(setup, kScenario, options);
+  }
+};
+
+// The whole evaluation: the test on a scratch copy, then the portfolios.
+void BM_Evaluate100Baseline1000(benchmark::State& state) {
+  Demo demo;
+  for (auto _ : state) {
+    const px::Evaluation e = demo.Evaluate(1000);
+    if (e.run.failed) state.SkipWithError(e.run.error.c_str());
+    benchmark::DoNotOptimize(e.lines.data());
+  }
+}
+
+// The portfolios alone, for the lines of that test.
+void BM_Baseline1000Over100(benchmark::State& state) {
+  Demo demo;
+  px::Evaluation e = demo.Evaluate(0);
+  for (auto _ : state) {
+    px::AddBaseline(e.lines, demo.registry.Config().data, 1000, 7);
+    benchmark::DoNotOptimize(e.lines.data());
+  }
+}
 void BM_ScenarioTest100CheckPerLine(benchmark::State& state) { RunTest(state, true); }
 
 }  // namespace
@@ -85,3 +136,5 @@ void BM_ScenarioTest100CheckPerLine(benchmark::State& state) { RunTest(state, tr
 // CPU of every thread: the filter passes run on two.
 BENCHMARK(BM_ScenarioTest100)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_ScenarioTest100CheckPerLine)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Evaluate100Baseline1000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Baseline1000Over100)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);

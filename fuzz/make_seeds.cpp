@@ -20,6 +20,7 @@
 #include "core/form_settings.h"
 #include "core/ini.h"
 #include "fuzz/fuzz_support.h"
+#include "scenario/evaluate.h"
 #include "scenario/scenario_file.h"
 #include "scenario/scenario_line.h"
 #include "stakes/ratings.h"
@@ -334,6 +335,36 @@ int main(int argc, char** argv) {
       Seed("catalogue_connection", "bomb.http",
            post("/scripts/sys_getlist.php", Compress(std::string(size_t(1) << 20, 'a'), 15 + 16), "Content-Encoding: gzip\r\n"));
       Seed("catalogue_connection", "other.http", "GET /../etc/passwd HTTP/1.0\r\n\r\n" + post("/x", "a=1"));
+    }
+    {
+      auto table = [](const std::vector<EvaluationRow>& rows) {
+        std::string text;
+        for (const auto& row : std::vector<std::vector<std::string>>{EvaluationTitles()}) {
+          for (size_t i = 0; i < row.size(); ++i) text += (i ? "\t" : "") + row[i];
+          text += '\n';
+        }
+        for (const auto& row : EvaluationTable(rows)) {
+          for (size_t i = 0; i < row.size(); ++i) text += (i ? "\t" : "") + row[i];
+          text += '\n';
+        }
+        return text;
+      };
+      LineEvaluation a;
+      a.line = 1;
+      a.comment = "Четные и нечетные числа";
+      a.stakes = 672;
+      a.cost = 336000000;
+      a.winnings = 120000000;
+      a.profit = a.winnings - a.cost;
+      a.expected = -209000000;
+      a.portfolios = {-250000000, -180000000, -300000000, 100000000};
+      LineEvaluation b = a;
+      b.line = 4;
+      b.comment = "Без фильтров";
+      b.portfolios = {-6000, 12000, -6000};
+      Seed("evaluation_table", "two-lines.tsv", table({RowOf(a), RowOf(b)}));
+      a.portfolios.clear();
+      Seed("evaluation_table", "no-baseline.tsv", table({RowOf(a)}));
     }
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";

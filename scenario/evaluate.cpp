@@ -9,6 +9,7 @@
 #include "core/arith.h"
 #include "core/env.h"
 #include "core/errors.h"
+#include "core/form_settings.h"
 #include "core/text.h"
 #include "scenario/scenario_line.h"
 #include "stakes/baseline.h"
@@ -350,15 +351,35 @@ Evaluation EvaluateScenario(EvaluateSetup& setup, const std::vector<std::string>
   }
   const int64_t from = scratch.RecordCount();
 
+  // The full-set files are rebuilt where they are stale, and the window
+  // state records what for: the run reads copies of both.
+  std::string runDir = setup.dataDir;
+  std::optional<FormSettings> record;
+  if (setup.settings.prefetchsEnabled) {
+    runDir = setup.scratchDir;
+    const std::string source = JoinPath(setup.dataDir, "Prefetchs"), copy = JoinPath(runDir, "Prefetchs");
+    setup.env.MakeDirs(copy);
+    for (const std::string& name : setup.env.ListDir(source)) {
+      const std::string path = JoinPath(source, name);
+      if (setup.env.ResolveWrite(path).kind == PathKind::Regular)
+        setup.env.WriteFile(JoinPath(copy, name), setup.env.ReadFile(path));
+    }
+    if (setup.fullSetRecord) {
+      record.emplace(setup.env, JoinPath(runDir, "evaluate.frm"));
+      if (setup.env.Exists(setup.fullSetRecord->Path()))
+        setup.env.WriteFile(record->Path(), setup.env.ReadFile(setup.fullSetRecord->Path()));
+    }
+  }
+
   CombinationSet combs(&setup.host);
   combs.Init(kCapacity);
   const GameConfig& config = setup.registry.Config();
   GenerateSet(combs, setup.env, true, config.CombsGenerateMode, config.CombsGenerateParameters);
   int offset = 0;
-  RunContext ctx{setup.env, setup.host, setup.dataDir, setup.archive, setup.registry, combs, scratch};
+  RunContext ctx{setup.env, setup.host, runDir, setup.archive, setup.registry, combs, scratch};
   ctx.systems = setup.systems;
   ctx.observer = setup.observer;
-  ctx.fullSetRecord = setup.fullSetRecord;
+  ctx.fullSetRecord = record ? &*record : nullptr;
   ctx.offset = [&offset] { return offset; };
   ctx.setOffset = [&offset](int o) { offset = o; };
   ctx.settings = setup.settings;

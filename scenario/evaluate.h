@@ -96,11 +96,11 @@ struct Evaluation {
   std::vector<LineEvaluation> lines;
 };
 
-// What the run reads: the context's stakes store is not used (the run makes
-// its own in `scratchDir`), nor its ratings; `existing`, when given, holds
-// the user's stakes, which the scratch store starts from when a line stakes
-// only new combinations. The context's combination set is not touched
-// either: the run has one of its own.
+// What the run reads. It writes only in `scratchDir`: a stakes store of its
+// own, which starts from the user's stakes (`existing`, when given) only
+// when a line stakes new combinations only; with the full-set comparison on,
+// copies of the full-set files and of the window state that records them
+// (`fullSetRecord`). It has a combination set of its own too.
 struct EvaluateSetup {
   Env& env;
   Host& host;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "core/arith.h"
 #include "stakes/odds.h"
@@ -53,9 +54,17 @@ class Stream {
   std::array<uint64_t, 4> s_{};
 };
 
-long double LogChoose(int64_t n, int64_t k) {
-  return std::lgammal((long double)n + 1) - std::lgammal((long double)k + 1) - std::lgammal((long double)(n - k) + 1);
+// log(n!) for every n a draw of stakes can reach, made once.
+long double LogFactorial(int64_t n) {
+  static const std::vector<long double> table = [] {
+    std::vector<long double> t(size_t(kCapacity) + 1);
+    for (size_t i = 0; i < t.size(); ++i) t[i] = std::lgammal((long double)i + 1);
+    return t;
+  }();
+  return n >= 0 && n < int64_t(table.size()) ? table[size_t(n)] : std::lgammal((long double)n + 1);
 }
+
+long double LogChoose(int64_t n, int64_t k) { return LogFactorial(n) - LogFactorial(k) - LogFactorial(n - k); }
 
 // At or below this many stakes a portfolio is drawn stake by stake.
 constexpr int64_t kUrnLimit = 256;

@@ -78,7 +78,9 @@ TEST_F(CliStakesTest, AddListAndCheck) {
   for (std::string line; std::getline(lines, line);) rows.push_back(line);
   ASSERT_EQ(rows.size(), 8u);
   EXPECT_EQ(rows[1], "1\tВручную\t1;2;3;4;5\t0\t30;7;2;1;20\t2\t1 2\t1.00\tСтавка \"вручную\"");
-  EXPECT_EQ(rows[3], "2\tВручную\t1;2;3;4;5;6;7\t0\t1;2;3;33;34\t3\t1 2 3\t58.00\tСемь");
+  // Each of the 21 lines is paid: 6 match three (100 each), 12 match two (3
+  // each), less 21 stakes of 2.
+  EXPECT_EQ(rows[3], "2\tВручную\t1;2;3;4;5;6;7\t0\t1;2;3;33;34\t3\t1 2 3\t594.00\tСемь");
   EXPECT_EQ(rows[5], "3\tВручную\t1;2;3;4;5;6;7\t0\t\t\t\t-42.00\tСемь");
   EXPECT_EQ(Run({"stakes", "check"}).out, "Проверено ставок: 0\n");
 

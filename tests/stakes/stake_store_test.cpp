@@ -291,7 +291,7 @@ TEST_F(StakeStoreTest, CheckingSetsMatchesAndProfitOnce) {
   EXPECT_EQ(r.drawNumbers, (std::array<uint8_t, 5>{36, 5, 4, 30, 21}));
   EXPECT_EQ(r.matches.count, 3);
   EXPECT_EQ(r.matches.values, (std::array<uint8_t, 12>{4, 30, 36}));  // ascending
-  EXPECT_EQ(r.profit, 250000 - 21 * 15000);
+  EXPECT_EQ(r.profit, 6 * 250000 + 12 * 10000 - 21 * 15000);
   ASSERT_EQ(sink.added.size(), 1u);
   EXPECT_EQ(sink.added[0], r);
 
