@@ -25,22 +25,8 @@ constexpr const char* kTotal = "Итого";
 // Lines longer than this in a table to merge are not ours.
 constexpr size_t kMaxRowBytes = 4096;
 
-Currency Clamp(__int128 v) {
-  if (v > INT64_MAX) return INT64_MAX;
-  if (v < INT64_MIN) return INT64_MIN;
-  return Currency(v);
-}
-
-__int128 RoundedQuotient(__int128 num, __int128 den) {
-  const bool negative = (num < 0) != (den < 0);
-  __int128 a = num < 0 ? -num : num;
-  const __int128 d = den < 0 ? -den : den;
-  a = (2 * a + d) / (2 * d);
-  return negative ? -a : a;
-}
-
 // As MoneyText shows it: to the cent, halves away from zero.
-Currency Cents(Currency v) { return Clamp(RoundedQuotient(v, 100) * 100); }
+Currency Cents(Currency v) { return ClampedCurrency(RoundedQuotient(v, 100) * 100); }
 
 // "-12.34" (at most four decimals) to money units.
 std::optional<Currency> ParseMoney(std::string_view text) {
@@ -77,8 +63,6 @@ int LineOfComment(const std::string& comment) {
   return ParseInt32(std::string_view(comment).substr(0, dot)).value_or(0);
 }
 
-std::string PortfoliosText(int count) { return Fmt("портфелей: %d", count); }
-
 }  // namespace
 
 std::string PText(long double p) { return Fmt("%.6Lf", p); }
@@ -103,12 +87,12 @@ EvaluationRow RowOf(const LineEvaluation& line) {
     const auto r = static_cast<__int128>(line.portfolios.size());
     __int128 sum = 0;
     for (Currency x : line.portfolios) sum += x;
-    row.mean = Clamp(RoundedQuotient(sum, r));
+    row.mean = ClampedCurrency(RoundedQuotient(sum, r));
     long double squares = 0;
     const long double mean = static_cast<long double>(sum) / static_cast<long double>(r);
     for (Currency x : line.portfolios) squares += (static_cast<long double>(x) - mean) * (static_cast<long double>(x) - mean);
     row.deviation =
-        r > 1 ? Clamp(static_cast<__int128>(std::nearbyintl(std::sqrt(squares / static_cast<long double>(r - 1))))) : 0;
+        r > 1 ? ClampedCurrency(static_cast<__int128>(std::nearbyintl(std::sqrt(squares / static_cast<long double>(r - 1))))) : 0;
     row.p = PortfolioShare(line.portfolios, line.profit, true);
   }
   return row;
@@ -147,15 +131,15 @@ EvaluationTotal TotalOf(const std::vector<EvaluationRow>& rows) {
     p.push_back(r.p);
   }
   t.stakes = int64_t(std::min<__int128>(stakes, INT64_MAX));
-  t.cost = Clamp(cost);
-  t.winnings = Clamp(winnings);
-  t.profit = Clamp(profit);
-  t.expected = Clamp(expected);
+  t.cost = ClampedCurrency(cost);
+  t.winnings = ClampedCurrency(winnings);
+  t.profit = ClampedCurrency(profit);
+  t.expected = ClampedCurrency(expected);
   if (t.baseline) {
     // Each line's portfolios are drawn apart from the others': their
     // variances add.
-    t.mean = Clamp(mean);
-    t.deviation = Clamp(static_cast<__int128>(std::nearbyintl(std::sqrt(variance))));
+    t.mean = ClampedCurrency(mean);
+    t.deviation = ClampedCurrency(static_cast<__int128>(std::nearbyintl(std::sqrt(variance))));
     for (long double c : HolmCorrected(p)) t.bestCorrected = std::min(t.bestCorrected, c);
   }
   return t;
@@ -289,9 +273,9 @@ std::vector<LineEvaluation> CollectLines(StakeStore& store, int64_t from, const 
     if (r.checked != 0) won[k] += __int128(r.profit) + price;
   }
   for (size_t k = 0; k < result.size(); ++k) {
-    result[k].cost = Clamp(cost[k]);
-    result[k].winnings = Clamp(won[k]);
-    result[k].profit = Clamp(won[k] - cost[k]);
+    result[k].cost = ClampedCurrency(cost[k]);
+    result[k].winnings = ClampedCurrency(won[k]);
+    result[k].profit = ClampedCurrency(won[k] - cost[k]);
     for (const auto& [draw, n] : perDraw[k]) result[k].perDraw.push_back(n);
   }
   return result;

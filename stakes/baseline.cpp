@@ -112,12 +112,6 @@ __int128 SampleWinnings(const Classes& c, int64_t n, Stream& rng) {
   return won;
 }
 
-Currency Clamp(__int128 v) {
-  if (v > INT64_MAX) return INT64_MAX;
-  if (v < INT64_MIN) return INT64_MIN;
-  return Currency(v);
-}
-
 }  // namespace
 
 int64_t SampleHypergeometric(int64_t population, int64_t successes, int64_t draws, double (*uniform)(void*),
@@ -178,7 +172,7 @@ std::vector<Currency> RandomPortfolioProfits(const TConfigData& config, const st
       profit += SampleWinnings(classes, n % kCapacity, rng);
       profit -= __int128(n) * config.Cost;
     }
-    profits[size_t(r)] = Clamp(profit);
+    profits[size_t(r)] = ClampedCurrency(profit);
   };
   int workers = threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
   workers = std::min<int>(workers, count);

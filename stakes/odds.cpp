@@ -12,20 +12,6 @@ namespace px {
 
 namespace {
 
-__int128 RoundedQuotient(__int128 num, __int128 den) {
-  const bool negative = (num < 0) != (den < 0);
-  __int128 a = num < 0 ? -num : num;
-  const __int128 d = den < 0 ? -den : den;
-  a = (2 * a + d) / (2 * d);
-  return negative ? -a : a;
-}
-
-Currency Clamp(__int128 v) {
-  if (v > INT64_MAX) return INT64_MAX;
-  if (v < INT64_MIN) return INT64_MIN;
-  return Currency(v);
-}
-
 Currency WinningsOf(const TConfigData& config, const std::array<int64_t, 6>& lines) {
   Currency total = 0;
   for (int i = 0; i <= kDrawSize; ++i)
@@ -47,6 +33,20 @@ void Finish(StakeOdds& odds) {
 
 }  // namespace
 
+__int128 RoundedQuotient(__int128 num, __int128 den) {
+  const bool negative = (num < 0) != (den < 0);
+  __int128 a = num < 0 ? -num : num;
+  const __int128 d = den < 0 ? -den : den;
+  a = (2 * a + d) / (2 * d);
+  return negative ? -a : a;
+}
+
+Currency ClampedCurrency(__int128 units) {
+  if (units > INT64_MAX) return INT64_MAX;
+  if (units < INT64_MIN) return INT64_MIN;
+  return Currency(units);
+}
+
 Currency LinePrize(const TConfigData& config, int m) {
   for (const PrizeEntry& e : config.Profits)
     if (e.overlap == m) return e.profit;
@@ -62,7 +62,7 @@ Currency StakeWinnings(const TConfigData& config, int n, int m) {
   return total;
 }
 
-Currency PerDraw(__int128 units) { return Clamp(RoundedQuotient(units, kCapacity)); }
+Currency PerDraw(__int128 units) { return ClampedCurrency(RoundedQuotient(units, kCapacity)); }
 
 Currency StakeOdds::ExpectedWinnings() const { return PerDraw(winningsSum); }
 
@@ -124,7 +124,7 @@ StakeOdds SystemOdds(const TConfigData& config, const std::vector<SystemLine>& l
 
 Currency ExpectedProfitOf(const TConfigData& config, int64_t simpleStakes) {
   const StakeOdds one = ExtendedStakeOdds(config, kDrawSize);
-  return Clamp(RoundedQuotient(__int128(simpleStakes) * (one.winningsSum - __int128(one.cost) * kCapacity),
+  return ClampedCurrency(RoundedQuotient(__int128(simpleStakes) * (one.winningsSum - __int128(one.cost) * kCapacity),
                                kCapacity));
 }
 

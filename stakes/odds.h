@@ -65,6 +65,10 @@ Currency ExpectedProfitOf(const TConfigData& config, int64_t simpleStakes);
 
 // Units over 376,992 draws as money per draw, rounded half away from zero.
 Currency PerDraw(__int128 units);
+// num / den rounded half away from zero.
+__int128 RoundedQuotient(__int128 num, __int128 den);
+// The nearest money amount a 64-bit unit count holds.
+Currency ClampedCurrency(__int128 units);
 // count / 376,992 as "%.10f".
 std::string DrawShareText(int64_t draws);
 
