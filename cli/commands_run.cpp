@@ -1,6 +1,5 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -42,28 +41,6 @@ struct EvaluateArgs {
   std::optional<uint64_t> seed;
   std::string lines;
   int threads = 0;
-};
-
-// A folder of its own under the system's temporary folder, removed with
-// everything in it when the command ends.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "pentalux-evaluate-XXXXXX").string();
-    if (ec || !mkdtemp(pattern.data())) throw Error("Не удалось создать временную папку для оценки сценария!");
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
 };
 
 // The tool's host with Ctrl+C as the stop request.

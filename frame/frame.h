@@ -22,6 +22,7 @@
 #include "core/form_settings.h"
 #include "core/host.h"
 #include "frame/languages.h"
+#include "scenario/evaluate.h"
 #include "scenario/run.h"
 #include "scenario/scenario_file.h"
 #include "stakes/ratings.h"
@@ -92,11 +93,11 @@ class TTemplateMain {
   // The same for other lines (the tool runs a scenario file).
   RunResult RunScenario(const std::vector<std::string>& lines, int testCount);
   // The state of the run in progress; null between runs.
-  const RunControl* ActiveRun() const { return runner_ ? &runner_->Control() : nullptr; }
+  const RunControl* ActiveRun() const { return runner_ ? &runner_->Control() : evaluating_; }
   bool ScenarioRunning() const { return ActiveRun() && ActiveRun()->Running(); }
   // Also true when the run stops itself (STOP, a failure).
   bool ScenarioStopping() const { return ActiveRun() && ActiveRun()->Stopping(); }
-  bool ViewsSuspended() const { return runner_ != nullptr || viewsHeld_ > 0; }
+  bool ViewsSuspended() const { return runner_ != nullptr || evaluating_ != nullptr || viewsHeld_ > 0; }
   // Fixes the run's random choices (tests and reproducible runs).
   void SetRunSeed(std::optional<uint64_t> seed) { runSeed_ = seed; }
   void SetRunObserver(RunObserver* observer) { runObserver_ = observer; }
@@ -105,6 +106,21 @@ class TTemplateMain {
   SystemStore* Systems() const { return systems_.get(); }
   // What a run reads of the window-state settings.
   RunSettings CurrentRunSettings() const;
+
+  // ---- the scenario against chance
+  static constexpr int kEvaluationPortfolios = 1000;
+  // ScenarioEvaluate: the test of the working scenario over the last
+  // testCount draws, replayed in a scratch folder under the system's
+  // temporary folder that is removed afterwards (the stakes, ratings, logs,
+  // list and offset stay as they were), each line against
+  // kEvaluationPortfolios random portfolios. Busy, with the views held, as a
+  // run; the run is ActiveRun meanwhile, so the host's stop request reaches
+  // it. The run seed, when set, also fixes the portfolios. Empty when no run
+  // can start; throws Error when the scratch folder cannot be used.
+  Evaluation EvaluateScenario(int testCount);
+  // The working scenario's stakes from record `from` of the stakes file on
+  // (what a test has just made), line by line, against as many portfolios.
+  std::vector<LineEvaluation> EvaluateStakes(int64_t from);
   // LogToggle, LogsDelete and LogStakesDelete; the deletions show what
   // they did.
   void ToggleScriptLog();
@@ -282,6 +298,7 @@ class TTemplateMain {
   // What a run needs besides its lines: an idle frame, draws, the stakes file.
   bool CanRunLines() const;
   void RefreshCombs();
+  uint64_t EvaluationSeed() const;
 
   Host& host_;
   Env& env_;
@@ -305,6 +322,7 @@ class TTemplateMain {
   std::unique_ptr<RegularStakes> regulars_;
   int viewsHeld_ = 0;
   std::unique_ptr<ScenarioRunner> runner_;
+  const RunControl* evaluating_ = nullptr;
   std::optional<uint64_t> runSeed_;
   RunObserver* runObserver_ = nullptr;
   std::unique_ptr<SystemStore> systems_;

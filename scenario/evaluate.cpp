@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -290,6 +292,18 @@ void AddBaseline(std::vector<LineEvaluation>& lines, const TConfigData& config, 
   }
 }
 
+ScratchFolder::ScratchFolder() {
+  std::error_code ec;
+  std::string pattern = (std::filesystem::temp_directory_path(ec) / "pentalux-evaluate-XXXXXX").string();
+  if (ec || !mkdtemp(pattern.data())) throw Error("Не удалось создать временную папку для оценки сценария!");
+  path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
 std::pair<int, int> ParseLineRange(const std::string& text) {
   const size_t dash = text.find('-');
   const auto first = ParseInt32(text.substr(0, dash));
@@ -373,7 +387,14 @@ Evaluation EvaluateScenario(EvaluateSetup& setup, const std::vector<std::string>
   {
     ScenarioRunner runner(std::move(ctx));
     runner.Seed(options.seed);
-    result.run = runner.Test(run, options.count);
+    if (setup.running) setup.running(&runner.Control());
+    try {
+      result.run = runner.Test(run, options.count);
+    } catch (...) {
+      if (setup.running) setup.running(nullptr);
+      throw;
+    }
+    if (setup.running) setup.running(nullptr);
   }
   result.lines = CollectLines(scratch, from, lines, options.first, options.last, config.data);
   scratch.Close();

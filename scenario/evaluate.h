@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,12 +114,29 @@ struct EvaluateSetup {
   FormSettings* fullSetRecord = nullptr;
   RunSettings settings{};
   StakeStore* existing = nullptr;
+  // Told the run's state when the run begins and null when it has ended, so
+  // that a frame can answer whether a run is going on.
+  std::function<void(const RunControl*)> running{};
 };
 
 // Lines outside first..last are run as blank lines, so the comments keep
 // their numbers. Throws Error when the scratch folder cannot be used.
 Evaluation EvaluateScenario(EvaluateSetup& setup, const std::vector<std::string>& lines,
                             const EvaluateOptions& options);
+
+// A folder of its own under the system's temporary folder, removed with
+// everything in it when the object goes. Throws Error when none can be made.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 // "A-B", "A-" or "A" into a 1-based inclusive range (last 0: to the end).
 // Throws Error("Некорректный диапазон строк: %s!").

@@ -7,6 +7,7 @@
 #include "frame/frame.h"
 #include "ui/command_bar.h"
 #include "ui/context_menu.h"
+#include "ui/evaluation_window.h"
 #include "ui/page_context.h"
 #include "ui/scenario_page.h"
 #include "ui/scenario_run.h"
@@ -81,6 +82,7 @@ void ScenarioTab::BindCommands(CommandBinder& c) {
     TestCountDialog dialog(f.Archive().Count() - 1, this);
     if (context_.RunDialog(dialog)) Run(dialog.Count());
   }, canRun);
+  c.Bind("ScenarioEvaluate", [this] { Evaluate(); }, canRun);
   c.Bind("ScriptStop", [this] { AskStop(); },
          [this, &f] { return f.ScenarioRunning() && !f.ScenarioStopping() && !stopRequest_ && !askingStop_; },
          false);
@@ -94,12 +96,44 @@ void ScenarioTab::BindCommands(CommandBinder& c) {
 }
 
 void ScenarioTab::Run(int testCount) {
+  TFormMain& f = context_.Frame();
   closeAfterRun_ = stopRequest_ = false;
-  lastRun_ = context_.Frame().RunScenario(testCount);
+  // What the test adds to the stakes file is what it is judged by.
+  const int64_t from = f.StakesOpen() ? f.Stakes()->RecordCount() : 0;
+  lastRun_ = f.RunScenario(testCount);
   stopRequest_ = false;
   context_.UpdateActions();
+  if (testCount > 0 && !closeAfterRun_ && !lastRun_.stopped && lastRun_.stakes > 0) {
+    std::vector<LineEvaluation> lines;
+    if (f.Guard([&] { lines = f.EvaluateStakes(from); })) ShowEvaluation(lines, lastRun_.cycles);
+  }
   // The close that came during the run: the run is off the stack now.
   if (closeAfterRun_) QTimer::singleShot(0, window(), &QWidget::close);
+}
+
+void ScenarioTab::Evaluate() {
+  TFormMain& f = context_.Frame();
+  TestCountDialog dialog(f.Archive().Count() - 1, this);
+  if (!context_.RunDialog(dialog)) return;
+  closeAfterRun_ = stopRequest_ = false;
+  Evaluation evaluation;
+  const bool done = f.Guard([&] { evaluation = f.EvaluateScenario(dialog.Count()); });
+  lastRun_ = evaluation.run;
+  stopRequest_ = false;
+  context_.UpdateActions();
+  if (done && !closeAfterRun_ && !evaluation.run.stopped) {
+    if (evaluation.run.stakes > 0)
+      ShowEvaluation(evaluation.lines, evaluation.run.cycles);
+    else
+      context_.GetHost().ShowInfo("Сценарий не сделал ни одной ставки: оценивать нечего.");
+  }
+  if (closeAfterRun_) QTimer::singleShot(0, window(), &QWidget::close);
+}
+
+void ScenarioTab::ShowEvaluation(const std::vector<LineEvaluation>& lines, int draws) {
+  TFormMain& f = context_.Frame();
+  EvaluationWindow evaluation(MakeEvaluationView(lines, draws), &f.SettingsStore(), window());
+  context_.RunDialog(evaluation);
 }
 
 bool ScenarioTab::AskStop() {

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <array>
 
+#include "scenario/evaluate.h"
 #include "scenario/run.h"
 #include "ui/commands.h"
 
@@ -41,6 +42,8 @@ class ScenarioTab final : public QWidget, public CommandOwner {
   // A close of the window during a run: true when the window must stay
   // (it closes once the run returns, if the stop was agreed to).
   bool HoldClose();
+  // "Оценка сценария...": the test count, the scratch run, then the window.
+  void Evaluate();
   // How the last run ended.
   const RunResult& LastRun() const { return lastRun_; }
   // The buttons over the lines: "Прогноз", "Тест", "Стоп", then the line commands.
@@ -48,6 +51,8 @@ class ScenarioTab final : public QWidget, public CommandOwner {
 
  private:
   void Run(int testCount);
+  // The evaluation window over these lines' figures; draws is the test's.
+  void ShowEvaluation(const std::vector<LineEvaluation>& lines, int draws);
   // The "Стоп" question; true when the person agreed and the stop was asked for.
   bool AskStop();
 
