@@ -164,6 +164,9 @@ TEST_F(CliEvaluateTest, PartsMergedUnderParallelPrintWhatOneRunPrints) {
   };
   const CliResult whole = evaluate({});
   ASSERT_EQ(whole.code, 0) << whole.err;
+  // Byte for byte at any thread count.
+  EXPECT_EQ(evaluate({"--threads", "1"}).out, whole.out);
+  EXPECT_EQ(evaluate({"--threads", "3"}).out, whole.out);
 
   const std::string jobs = dir.File("jobs");
   std::filesystem::create_directory(jobs);
