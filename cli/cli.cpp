@@ -51,6 +51,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   RegisterCardWeekCommands(app, chosen);
   RegisterSystemsCommands(app, chosen);
   RegisterCatalogueCommands(app, chosen);
+  RegisterOddsCommand(app, chosen);
 
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());

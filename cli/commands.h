@@ -3,7 +3,11 @@
 
 #include <functional>
 #include <iosfwd>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "stakes/systems.h"
 
 namespace CLI {
 class App;
@@ -37,9 +41,24 @@ void RegisterViewCommands(CLI::App& app, Action& chosen);
 void RegisterCardWeekCommands(CLI::App& app, Action& chosen);
 // systems local, game, import, check
 void RegisterSystemsCommands(CLI::App& app, Action& chosen);
+// odds: the exact odds of a stake or a number system
+void RegisterOddsCommand(CLI::App& app, Action& chosen);
 // systems list | refresh | download | publish | delete | identity | build,
 // beside any other subcommands of "systems".
 void RegisterCatalogueCommands(CLI::App& app, Action& chosen);
+
+// A number system named on the command line: a file's path, or the id of a
+// file in the data folder's store. Its number count is `numbers`, else the
+// file name's, else its largest position; the lines are five different
+// positions of 1..numbers. Anything else throws OperationError "Ошибка
+// загрузки комбинаций системы!" with the cause; a missing file or id throws
+// Error. The store tells `host` of what it passes over.
+struct CommandSystem {
+  std::string name;  // the file's name
+  int numbers = 0;
+  std::vector<SystemLine> lines;
+};
+CommandSystem LoadCommandSystem(Context& ctx, Host& host, const std::string& system, std::optional<int> numbers);
 
 // The window-state store's main settings; defaults when the file is missing.
 MainSettings StoredMainSettings(Context& ctx);

@@ -157,26 +157,8 @@ std::string SystemPathOf(Context& ctx, SystemStore& store, const std::string& sy
 
 void Check(Context& ctx, const CheckArgs& a) {
   ErrorKeepingHost host(ctx.host);
-  SystemStore store(ctx.env, host, ctx.dataDir);
-  const std::string path = SystemPathOf(ctx, store, a.system);
-  const std::string name = std::filesystem::path(path).filename().string();
-  SystemCheck check;
-  try {
-    const std::string text = Cp1251ToUtf8(ctx.env.ReadFile(path, kSystemReadLimit));
-    int k = 0;
-    if (a.numbers) {
-      k = *a.numbers;
-    } else if (auto facts = ParseSystemFileName(name)) {
-      k = facts->numbers;
-    } else {
-      // The largest position, at least five.
-      for (const SystemLine& line : ParseSystemText(text, kNumbers, name))
-        k = std::max(k, int(*std::max_element(line.begin(), line.end())));
-    }
-    check = CheckSystem(ParseSystemText(text, k, name), k);
-  } catch (const std::exception& e) {
-    throw OperationError("Ошибка загрузки комбинаций системы!", e.what());
-  }
+  const CommandSystem system = LoadCommandSystem(ctx, host, a.system, a.numbers);
+  const SystemCheck check = CheckSystem(system.lines, system.numbers);
   ToolFrame frame(ctx, &host);
   frame.LoadConfiguration(TTemplateMain::Failure::Throw);
   const TConfigData& config = frame.Config().data;
@@ -200,6 +182,31 @@ void Check(Context& ctx, const CheckArgs& a) {
 }
 
 }  // namespace
+
+CommandSystem LoadCommandSystem(Context& ctx, Host& host, const std::string& system, std::optional<int> numbers) {
+  SystemStore store(ctx.env, host, ctx.dataDir);
+  const std::string path = SystemPathOf(ctx, store, system);
+  CommandSystem loaded;
+  loaded.name = std::filesystem::path(path).filename().string();
+  try {
+    const std::string text = Cp1251ToUtf8(ctx.env.ReadFile(path, kSystemReadLimit));
+    int k = 0;
+    if (numbers) {
+      k = *numbers;
+    } else if (auto facts = ParseSystemFileName(loaded.name)) {
+      k = facts->numbers;
+    } else {
+      // The largest position, at least five.
+      for (const SystemLine& line : ParseSystemText(text, kNumbers, loaded.name))
+        k = std::max(k, int(*std::max_element(line.begin(), line.end())));
+    }
+    loaded.lines = ParseSystemText(text, k, loaded.name);
+    loaded.numbers = k;
+  } catch (const std::exception& e) {
+    throw OperationError("Ошибка загрузки комбинаций системы!", e.what());
+  }
+  return loaded;
+}
 
 void RegisterSystemsCommands(CLI::App& app, Action& chosen) {
   auto* systems = app.add_subcommand("systems", "Числовые системы: хранилище, системная игра, проверка гарантии");

@@ -16,6 +16,8 @@
 #include <climits>
 
 #include "core/errors.h"
+#include "stakes/odds.h"
+#include "ui/odds_dialog.h"
 
 namespace px::ui {
 
@@ -88,11 +90,48 @@ TFormStake::TFormStake(const StakeRecord& record, int drawCount, ShowErrorFn sho
   form->addRow(U("Комментарий к ставке:"), comment_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
-  layout->addWidget(Buttons(this, [this] { Accept(); }));
+  QDialogButtonBox* buttons = Buttons(this, [this] { Accept(); });
+  odds_ = buttons->addButton(U("Шансы..."), QDialogButtonBox::ActionRole);
+  odds_->setObjectName("btnOdds");
+  odds_->setAutoDefault(false);
+  odds_->setToolTip(U("Шансы и ожидаемый выигрыш ставки из введенных чисел (от 5 до 12 разных чисел от 1 до 36)"));
+  connect(odds_, &QPushButton::clicked, this, [this] { ShowOdds(); });
+  layout->addWidget(buttons);
 
-  auto updateSum = [this] { sum_->setText(QString::number(SumOf(numbers_->text()))); };
-  connect(numbers_, &QLineEdit::textChanged, this, updateSum);
-  updateSum();
+  connect(numbers_, &QLineEdit::textChanged, this, [this] { FollowNumbers(); });
+  FollowNumbers();
+}
+
+void TFormStake::FollowNumbers() {
+  sum_->setText(QString::number(SumOf(numbers_->text())));
+  bool stake = false;
+  try {
+    ParseStakeNumbers(numbers_->text().toStdString());
+    stake = true;
+  } catch (const Error&) {
+  }
+  odds_->setEnabled(stake && runOdds_);
+}
+
+void TFormStake::SetOdds(const TConfigData& config, RunDialogFn runDialog) {
+  oddsConfig_ = config;
+  runOdds_ = std::move(runDialog);
+  FollowNumbers();
+}
+
+bool TFormStake::ShowOdds() {
+  if (!oddsConfig_ || !runOdds_) return false;
+  StakeOdds odds;
+  try {
+    odds = ExtendedStakeOdds(*oddsConfig_, ParseStakeNumbers(numbers_->text().toStdString()).count);
+  } catch (const Error& e) {
+    Report(showError_, this, e.what());
+    numbers_->setFocus();
+    return false;
+  }
+  OddsDialog dialog(odds, StakeOddsSubject(odds.numbers), this);
+  runOdds_(dialog);
+  return true;
 }
 
 int TFormStake::SumOf(const QString& text) {

@@ -5,7 +5,10 @@
 #include <QDialog>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "core/config.h"
 
 #include "stakes/stake_store.h"
 
@@ -18,6 +21,8 @@ namespace px::ui {
 
 // Refusals go here so the window routes them like every other error box.
 using ShowErrorFn = std::function<void(const std::string&)>;
+// Runs a dialog opened from a dialog the way the page runs its own.
+using RunDialogFn = std::function<bool(QDialog&)>;
 
 // "Добавление ставки".
 class TFormStake final : public QDialog {
@@ -31,24 +36,35 @@ class TFormStake final : public QDialog {
   // replaced; valid after an accepted Accept().
   const StakeRecord& Result() const { return result_; }
   int DrawCount() const;
+  // "Шансы..." prices the typed numbers by this prize table and opens the
+  // odds window through `runDialog`; until then the button stays disabled.
+  void SetOdds(const TConfigData& config, RunDialogFn runDialog);
+  // "Шансы...": false (the error shown) when the typed numbers are no stake.
+  bool ShowOdds();
 
   QSpinBox* DrawField() const { return draw_; }
   QSpinBox* CountField() const { return count_; }
   QLineEdit* NumbersField() const { return numbers_; }
   QLineEdit* SumField() const { return sum_; }
   QLineEdit* CommentField() const { return comment_; }
+  QPushButton* OddsButton() const { return odds_; }
 
   // The "Сумма:" of a text: words that are not numbers count as 0.
   static int SumOf(const QString& text);
 
  private:
+  void FollowNumbers();
+
   StakeRecord result_;
   ShowErrorFn showError_;
+  std::optional<TConfigData> oddsConfig_;
+  RunDialogFn runOdds_;
   QSpinBox* draw_;
   QSpinBox* count_;
   QLineEdit* numbers_;
   QLineEdit* sum_;
   QLineEdit* comment_;
+  QPushButton* odds_;
 };
 
 // "Добавление мультиставки".

@@ -301,6 +301,7 @@ void StakesPage::AddManual(std::optional<Combination> proposed) {
   if (!CanAdd()) return;
   TFormStake dialog(NewManual(proposed ? &*proposed : nullptr, NextDrawNumber(), kManualComment), 1,
                     [this](const std::string& text) { frame_.GetHost().ShowError(text); }, this);
+  dialog.SetOdds(frame_.Config().data, [this](QDialog& d) { return Run(d); });
   if (!Run(dialog)) return;
   bool appended = false;
   {

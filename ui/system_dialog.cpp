@@ -26,7 +26,9 @@
 #include "frame/frame.h"
 #include "stakes/system_check.h"
 #include "stakes/systems.h"
+#include "stakes/odds.h"
 #include "ui/desktop.h"
+#include "ui/odds_dialog.h"
 #include "ui/page_context.h"
 
 namespace px::ui {
@@ -146,9 +148,14 @@ TFormSystem::TFormSystem(PageContext& context, const tSystemData& data, bool edi
   ok_ = buttons->addButton(U("ОК"), QDialogButtonBox::AcceptRole);
   ok_->setObjectName("btnOk");
   Hint(ok_, "Сохранить изменения");
+  odds_ = buttons->addButton(U("Шансы..."), QDialogButtonBox::ActionRole);
+  odds_->setObjectName("btnOdds");
+  odds_->setAutoDefault(false);
+  Hint(odds_, "Шансы и ожидаемый выигрыш системы по всем возможным тиражам");
   close_ = buttons->addButton(U("Закрыть"), QDialogButtonBox::RejectRole);
   close_->setObjectName("btnClose");
   Hint(close_, "Закрыть окно");
+  connect(odds_, &QPushButton::clicked, this, [this] { ShowOdds(); });
   connect(ok_, &QPushButton::clicked, this, [this] { Accept(); });
   connect(close_, &QPushButton::clicked, this, &QDialog::reject);
   connect(urlButton_, &QToolButton::clicked, this, [this] {
@@ -322,6 +329,35 @@ bool TFormSystem::Accept() {
   return true;
 }
 
+std::vector<SystemLine> TFormSystem::Lines(int k, const char* tooMany) const {
+  if (k < kSystemMinNumbers || k > kSystemMaxNumbers)
+    throw Error(
+        Fmt("Система для %d чисел невозможна: допустимо от %d до %d.", k, kSystemMinNumbers, kSystemMaxNumbers));
+  std::vector<SystemLine> lines = ParseSystemText(S(combinations_->toPlainText()), k, S(title_->text()));
+  // The walk grows with the lines (about 0.1 s per 1,000 at 36 numbers):
+  // a huge list would hold the dialog for minutes.
+  if (lines.size() > kMaxGuaranteeLines)
+    throw Error(Fmt("для систем более чем из %d комбинаций %s.", int(kMaxGuaranteeLines), tooMany));
+  return lines;
+}
+
+bool TFormSystem::ShowOdds() {
+  const int k = SystemFormNumber(S(numbers_->text()));
+  StakeOdds odds;
+  try {
+    if (Trim(S(combinations_->toPlainText())).empty()) throw Error("список комбинаций пуст.");
+    const std::vector<SystemLine> lines = Lines(k, "они не вычисляются");
+    TTemplateMain::Busy busy(context_.Frame());
+    odds = SystemOdds(context_.Frame().Config().data, lines, k);
+  } catch (const std::exception& e) {
+    context_.GetHost().ShowError(std::string("Шансы не определены: ") + e.what());
+    return false;
+  }
+  OddsDialog dialog(odds, SystemOddsSubject(k, odds.lines), this);
+  context_.RunDialog(dialog);
+  return true;
+}
+
 void TFormSystem::ShowGuarantee() {
   const int k = SystemFormNumber(S(numbers_->text()));
   const std::string text = S(combinations_->toPlainText());
@@ -331,14 +367,7 @@ void TFormSystem::ShowGuarantee() {
     return;
   }
   try {
-    if (k < kSystemMinNumbers || k > kSystemMaxNumbers)
-      throw Error(Fmt("Система для %d чисел невозможна: допустимо от %d до %d.", k, kSystemMinNumbers,
-                      kSystemMaxNumbers));
-    const std::vector<SystemLine> lines = ParseSystemText(text, k, S(title_->text()));
-    // The walk grows with the lines (about 0.1 s per 1,000 at 36 numbers):
-    // a huge list would hold the dialog for minutes.
-    if (lines.size() > kMaxGuaranteeLines)
-      throw Error(Fmt("для систем более чем из %d комбинаций она не вычисляется.", int(kMaxGuaranteeLines)));
+    const std::vector<SystemLine> lines = Lines(k, "она не вычисляется");
     TTemplateMain::Busy busy(context_.Frame());
     const SystemCheck check = CheckSystem(lines, k);
     guaranteeNote_->setText(Q(Fmt("Гарантия для %d чисел: %s", k, GuaranteeSummary(check).c_str())));

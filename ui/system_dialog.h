@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <string>
+#include <vector>
 
 #include "catalogue/system_form.h"
 #include "stakes/systems.h"
@@ -35,6 +36,9 @@ class TFormSystem final : public QDialog {
   bool Accept();
   // The combination check; false when a word is no number (its box shown).
   bool CheckCombinations();
+  // "Шансы...": the odds of the lines for the numbers shown, through the
+  // desktop; false (the error shown) when they are no system.
+  bool ShowOdds();
   bool Editable() const { return editable_; }
 
   QLineEdit* TitleField() const { return title_; }
@@ -49,6 +53,7 @@ class TFormSystem final : public QDialog {
   QToolButton* UrlButton() const { return urlButton_; }
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CloseButton() const { return close_; }
+  QPushButton* OddsButton() const { return odds_; }
   QTableWidget* GuaranteeTable() const { return guarantee_; }
   QLabel* GuaranteeNote() const { return guaranteeNote_; }
   // The pop-up menu of the combination text, its items' states set as
@@ -62,6 +67,9 @@ class TFormSystem final : public QDialog {
   void BuildMenu();
   void FollowMenu();
   void ShowGuarantee();
+  // The lines of the text for k numbers; throws Error naming what is
+  // wrong, `tooMany` ending the refusal of a list too long to walk.
+  std::vector<SystemLine> Lines(int k, const char* tooMany) const;
   void LoadFromFile();
   void SaveToFile();
 
@@ -85,6 +93,7 @@ class TFormSystem final : public QDialog {
   QLabel* guaranteeNote_;
   QPushButton* ok_;
   QPushButton* close_;
+  QPushButton* odds_;
   QMenu* menu_ = nullptr;
   // The text the last check ran on and whether it passed: leaving the text
   // for OK checks it, and OK does not show the same box again.
