@@ -73,6 +73,24 @@ std::string CautionText(int compared, int draws, bool baseline) {
              compared);
 }
 
+namespace {
+
+// The figures a line's printed row and its row in the window share.
+EvaluationViewRow ViewRowOf(const EvaluationRow& r) {
+  EvaluationViewRow row;
+  row.line = r.line;
+  row.comment = r.comment;
+  row.stakes = r.stakes;
+  row.profit = r.profit;
+  row.expected = r.expected;
+  row.baseline = r.baseline;
+  row.mean = r.mean;
+  row.p = r.p;
+  return row;
+}
+
+}  // namespace
+
 EvaluationView MakeEvaluationView(const std::vector<LineEvaluation>& lines, int draws) {
   EvaluationView view;
   view.draws = draws;
@@ -82,15 +100,7 @@ EvaluationView MakeEvaluationView(const std::vector<LineEvaluation>& lines, int 
   size_t portfolios = lines.empty() ? 0 : lines.front().portfolios.size();
   for (const LineEvaluation& e : lines) {
     const EvaluationRow r = RowOf(e);
-    EvaluationViewRow row;
-    row.line = e.line;
-    row.comment = e.comment;
-    row.stakes = r.stakes;
-    row.profit = r.profit;
-    row.expected = r.expected;
-    row.baseline = r.baseline;
-    row.mean = r.mean;
-    row.p = r.p;
+    EvaluationViewRow row = ViewRowOf(r);
     row.portfolios = e.portfolios;
     if (row.baseline) {
       compared.push_back(view.rows.size());
@@ -113,15 +123,10 @@ EvaluationView MakeEvaluationView(const std::vector<LineEvaluation>& lines, int 
   for (const LineEvaluation& e : lines)
     for (size_t i = 0; i < portfolios; ++i) total.portfolios[i] = SaturatingAdd(total.portfolios[i], e.portfolios[i]);
   const EvaluationRow t = RowOf(total);
-  EvaluationViewRow row;
+  EvaluationViewRow row = ViewRowOf(t);
   row.total = true;
+  row.line = 0;
   row.comment = Fmt("строк: %d", int(lines.size()));
-  row.stakes = t.stakes;
-  row.profit = t.profit;
-  row.expected = t.expected;
-  row.baseline = t.baseline;
-  row.mean = t.mean;
-  row.p = t.p;
   if (row.baseline) row.judgement = JudgeOne(t.p, PortfolioShare(total.portfolios, total.profit, false));
   row.portfolios = std::move(total.portfolios);
   view.rows.push_back(std::move(row));
