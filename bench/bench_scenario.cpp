@@ -12,6 +12,7 @@
 #include "core/host.h"
 #include "scenario/evaluate.h"
 #include "scenario/run.h"
+#include "scenario/scenario_file.h"
 #include "stakes/ratings.h"
 #include "stakes/stake_store.h"
 #include "stats/stat_list.h"
@@ -41,7 +42,13 @@ const std::vector<std::string> kScenario = {
     "EXCL:10#FIRST| | | | | | | |bench 3",
 };
 
-void RunTest(benchmark::State& state, bool checkOnLine) {
+// Ten lines over 57 methods of every family, two removals each
+// (bench/families_scenario.lsc, also for `pentalux test`).
+std::vector<std::string> FamiliesScenario() {
+  return px::ReadScenarioFile(px::Env::Real(), std::string(PENTALUX_SOURCE_DIR) + "/bench/families_scenario.lsc");
+}
+
+void RunTest(benchmark::State& state, bool checkOnLine, const std::vector<std::string>& scenario = kScenario) {
   const std::string dir =
       (std::filesystem::temp_directory_path() / ("pentalux_bench_" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(dir);
@@ -73,14 +80,19 @@ void RunTest(benchmark::State& state, bool checkOnLine) {
     ctx.settings.stakesCheckOnLine = checkOnLine;
     px::ScenarioRunner runner(std::move(ctx));
     runner.Seed(7);
-    const px::RunResult r = runner.Test(kScenario, 100);
+    const px::RunResult r = runner.Test(scenario, 100);
     if (r.failed) state.SkipWithError(r.error.c_str());
     benchmark::DoNotOptimize(r.stakes);
+    state.counters["steps"] = r.filterSteps;
+    // CPU per step, the whole run's divided by its keep and remove steps.
+    state.counters["per_step"] = benchmark::Counter(double(r.filterSteps), benchmark::Counter::kIsRate |
+                                                                           benchmark::Counter::kInvert);
   }
   std::filesystem::remove_all(dir);
 }
 
 void BM_ScenarioTest100(benchmark::State& state) { RunTest(state, false); }
+void BM_FamiliesTest100(benchmark::State& state) { RunTest(state, false, FamiliesScenario()); }
 
 struct Demo {
   px::Env& env = px::Env::Real();
@@ -134,6 +146,7 @@ void BM_ScenarioTest100CheckPerLine(benchmark::State& state) { RunTest(state, tr
 }  // namespace
 
 // CPU of every thread: the filter passes run on two.
+BENCHMARK(BM_FamiliesTest100)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_ScenarioTest100)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_ScenarioTest100CheckPerLine)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_Evaluate100Baseline1000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);

@@ -440,6 +440,7 @@ void ScenarioRunner::ApplyPart(const FilterSpec& f, const TFilterPart& p) {
     if (!holds) continue;
     if (log_.enabled) Write(Fmt("Шаг %.3d. Выделение строки: %s", walk.step + 1, RowText(row).c_str()));
     Write(modeLine);
+    ++result_.filterSteps;
     const int left = memo_.KeepOrRemove(combs, *stat, method, config, SelectRows(table.rows, {r}), mode, lastIndex,
                                         sorted, caption, &ctx_.host);
     Write(Fmt("Количество комбинаций в списке: %d", left));
@@ -456,6 +457,7 @@ void ScenarioRunner::ApplyPart(const FilterSpec& f, const TFilterPart& p) {
   }
   if (item.multiSelect && !control_.stopping_) {
     Write(modeLine);
+    ++result_.filterSteps;
     const int left = memo_.KeepOrRemove(combs, *stat, method, config, SelectRows(table.rows, selected), mode,
                                         lastIndex, sorted, caption, &ctx_.host);
     Write(Fmt("Количество комбинаций в списке: %d", left));

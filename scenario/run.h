@@ -115,6 +115,7 @@ struct RunResult {
   std::string error;
   int stakes = 0;        // stakes made
   int cycles = 0;        // passes begun
+  int filterSteps = 0;   // keep or remove steps applied to the list
 };
 
 // The seed of a seeded run's generator for one line at one offset.

@@ -325,6 +325,16 @@ bool Ratings::Load() {
 }
 
 bool Ratings::Save() {
+  // Within a run the rating stays in memory until the end of the pass.
+  if (inRun_) {
+    dirty_ = true;
+    RefreshView();
+    return true;
+  }
+  return Write();
+}
+
+bool Ratings::Write() {
   bool ok = true;
   {
     StatusScope status(host_, "Сохранение файла рейтинга...");
@@ -337,7 +347,8 @@ bool Ratings::Save() {
       }
       WriteFileAtomic(env_, path_, EncodeRatingEntries(entries_), inRun_);
       unsaved_ = 0;
-      lazySaved_ = inRun_;
+      dirty_ = false;
+      lazySaved_ = lazySaved_ || inRun_;
       // Until the save is on the disk the mark is what keeps the stakes owed.
       if (marked_ && !inRun_) {
         try {
@@ -379,7 +390,15 @@ bool Ratings::Sort() {
 void Ratings::BeginRun() { inRun_ = true; }
 
 bool Ratings::SyncRun() {
+  if (!inRun_ || !dirty_) return true;
+  return Write();
+}
+
+bool Ratings::EndRun() {
   if (!inRun_) return true;
+  bool ok = SyncRun();
+  inRun_ = false;
+  if (!ok) return false;
   try {
     if (lazySaved_) env_.SyncFile(path_);
     lazySaved_ = false;
@@ -397,12 +416,6 @@ bool Ratings::SyncRun() {
     }
   }
   return true;
-}
-
-bool Ratings::EndRun() {
-  const bool ok = SyncRun();
-  inRun_ = false;
-  return ok;
 }
 
 void Ratings::Clear() {

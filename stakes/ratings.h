@@ -129,10 +129,11 @@ class Ratings final : public RatingsSink {
   bool Sort();
 
   // A scenario run checks stakes many times in a row. Between BeginRun and
-  // EndRun every save still goes through the temporary file and the rename,
-  // but reaches the disk only at SyncRun (once per pass) and at EndRun; the
-  // pending mark stays until then, so a crash in between costs nothing the
-  // next start does not rebuild from the stakes file.
+  // EndRun a save only keeps the rating in memory; SyncRun (once per pass)
+  // writes it through the temporary file and the rename without waiting for
+  // the disk, and EndRun waits once. The pending mark stays until then, so a
+  // crash in between costs nothing the next start does not rebuild from the
+  // stakes file.
   void BeginRun();
   // False after reporting a failure; the mark then stays.
   bool SyncRun();
@@ -167,6 +168,7 @@ class Ratings final : public RatingsSink {
 
  private:
   void Reindex();
+  bool Write();
   bool RebuildFrom(StakeStore& store);
 
   Env& env_;
@@ -179,6 +181,7 @@ class Ratings final : public RatingsSink {
   int64_t unsaved_ = 0;
   bool marked_ = false;  // this rating made the pending mark
   bool inRun_ = false;   // saves wait for SyncRun
+  bool dirty_ = false;   // changed in a run and not written yet
   bool lazySaved_ = false;
   std::string damage_;
   std::string tornBytes_;  // the file as read while damage_ is set

@@ -5,6 +5,7 @@
 #include "core/config.h"
 #include "core/text.h"
 #include "stats/stat_list.h"
+#include "stats/value_counts.h"
 
 namespace px {
 
@@ -108,6 +109,12 @@ int32_t TCustomStat::FindNextOccurrence(const StatValue& value, int fromIndex, b
   return -1;
 }
 
+void TCustomStat::CountCombinationValues(const Combination* combs, size_t n, ValueCounts& counts) {
+  TStatDrawArray values;
+  for (size_t i = 0; i < n; ++i) CollectCombinationValues(combs[i], values);
+  counts.AddAll(values);
+}
+
 void TCustomStat::MatchBatch(const Combination* combs, size_t n, const TStatDrawArray& selected, int lastIndex,
                              bool sorted, FilterMode mode, uint8_t* out) {
   for (size_t i = 0; i < n; ++i) out[i] = MatchesCombination(combs[i], selected, lastIndex, sorted, mode) ? 1 : 0;
@@ -122,7 +129,15 @@ size_t TCustomStat::FilterBatch(const Combination* in, size_t n, Combination* ou
   for (size_t from = 0; from < n; from += kChunk) {
     const size_t m = std::min(kChunk, n - from);
     MatchBatch(in + from, m, selected, lastIndex, sorted, mode, match);
-    for (size_t i = 0; i < m; ++i) {
+    size_t i = 0;
+    // Apart, each entry is stored as 8 bytes, the last three of which the
+    // next entry overwrites: one store instead of five. Not for the last entry.
+    if (out + n <= in || in + n <= out)
+      for (; i < m && from + i + 1 < n; ++i) {
+        StoreWide(out + kept, in + from + i);
+        kept += (match[i] != 0) != drop ? 1 : 0;
+      }
+    for (; i < m; ++i) {
       // Written always, counted when kept: out never passes the entry read.
       const Combination c = in[from + i];
       out[kept] = c;

@@ -21,6 +21,7 @@ namespace px {
 struct GameConfig;
 class TStatList;
 class TCustomStat;
+class ValueCounts;
 
 enum StatFeature : uint8_t { kFeatS = 1, kFeatN = 2, kFeatD = 4, kFeatP = 8, kFeatG = 16 };
 
@@ -120,6 +121,10 @@ class TCustomStat {
   virtual std::optional<uint64_t> RemovedNumbers(const TStatDrawArray& /*selected*/, FilterMode /*mode*/) const {
     return std::nullopt;
   }
+  // Adds up the values of combs[0..n) as CollectCombinationValues gives
+  // them, for a full-set distribution. Families with a cheap form of their
+  // values override it; the counts must equal the default's.
+  virtual void CountCombinationValues(const Combination* combs, size_t n, ValueCounts& counts);
   // A fresh instance of the same method, for a second thread.
   std::unique_ptr<TCustomStat> Clone() const { return info_->create(registry_, index_); }
 
@@ -144,6 +149,15 @@ class TCustomStat {
     std::unordered_map<uint64_t, std::vector<int>> at;  // key -> ascending draw indexes
   } occurrences_;
 };
+
+// A MatchBatch through the class's own MatchesCombination, called directly:
+// one virtual call a batch instead of one a combination.
+template <class Stat>
+void MatchEach(Stat& stat, const Combination* combs, size_t n, const TStatDrawArray& selected, int lastIndex,
+               bool sorted, FilterMode mode, uint8_t* out) {
+  for (size_t i = 0; i < n; ++i)
+    out[i] = stat.Stat::MatchesCombination(combs[i], selected, lastIndex, sorted, mode) ? 1 : 0;
+}
 
 class TCustomGraphStat : public TCustomStat {
  public:

@@ -66,11 +66,14 @@ int Filter(CombinationSet& set, TCustomStat& stat, const Selection& selection, F
     clones.push_back(stat.Clone());
     clones.back()->LoadDraws(-1, lastIndex, sorted);
   }
+  // Every combination asks about the selection: its lookups are made one load each.
+  TStatDrawArray selected = selection.values;
+  selected.PrepareLookups();
   if (takeSnapshot) set.SnapshotForRebuild(true);
   return set.FilterFromSnapshotCompact(
       [&](int worker, const Combination* in, size_t n, Combination* out) {
         TCustomStat& s = worker == 0 ? stat : *clones[size_t(worker - 1)];
-        return s.FilterBatch(in, n, out, selection.values, lastIndex, sorted, mode);
+        return s.FilterBatch(in, n, out, selected, lastIndex, sorted, mode);
       },
       workers, exclude, caption, selection.text);
 }

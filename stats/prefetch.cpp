@@ -15,6 +15,7 @@
 #include "core/host.h"
 #include "core/text.h"
 #include "stats/stat_list.h"
+#include "stats/value_counts.h"
 
 namespace px {
 
@@ -73,11 +74,11 @@ std::optional<PrefetchData> DecodePrefetch(const std::string& bytes) {
 PrefetchData FullSetDistribution(const TStatList& registry, int method) {
   const CombStorage& all = FullSet();
   const size_t half = all.size() / 2;
-  auto count = [&](size_t from, size_t to, TStatDrawArray& values) {
+  auto count = [&](size_t from, size_t to, ValueCounts& counts) {
     auto stat = registry.CreateInstance(method);
-    for (size_t i = from; i < to; ++i) stat->CollectCombinationValues(all[i], values);
+    stat->CountCombinationValues(all.data() + from, to - from, counts);
   };
-  TStatDrawArray first, second;
+  ValueCounts first, second;
   std::exception_ptr failure;
   std::thread helper([&] {
     try {
@@ -96,18 +97,9 @@ PrefetchData FullSetDistribution(const TStatList& registry, int method) {
   if (failure) std::rethrow_exception(failure);
 
   // The full set carries no depths, so merging the halves is adding counts.
-  for (const StatValue& v : second) {
-    int i = first.Find(v.Key());
-    if (i >= 0)
-      first[i].Count += v.Count;
-    else
-      first.Append(v);
-  }
+  first.Merge(second);
   std::vector<PrefetchRecord> records;
-  records.reserve(size_t(first.Count()));
-  for (const StatValue& v : first) records.push_back(PrefetchRecord{v.Key(), v.Count});
-  std::sort(records.begin(), records.end(),
-            [](const PrefetchRecord& a, const PrefetchRecord& b) { return a.key < b.key; });
+  for (const auto& [key, n] : first.Sorted()) records.push_back(PrefetchRecord{key, n});
   PrefetchData data;
   data.records = std::move(records);
   // A min over no values stays at its start, as the statistics table's does.
@@ -123,7 +115,13 @@ std::string PrefetchFiles::PathOf(const TStatList& registry, int method) const {
   return JoinPath(JoinPath(dataDir_, "Prefetchs"), std::string(kDataBaseName) + "_" + registry.CodeOf(method) + ".dfc");
 }
 
-PrefetchData PrefetchFiles::Build(const TStatList& registry, int method, Host* host) {
+namespace {
+std::string BuildErrorText(const std::string& path, const char* cause) {
+  return Fmt("Ошибка создания файла данных для полного набора вариантов!\r\rИмя файла: %s\r\r%s", path.c_str(), cause);
+}
+}  // namespace
+
+PrefetchData PrefetchFiles::Build(const TStatList& registry, int method, Host* host, bool lazily) {
   const std::string path = PathOf(registry, method);
   std::optional<StatusScope> status;
   if (host)
@@ -132,11 +130,10 @@ PrefetchData PrefetchFiles::Build(const TStatList& registry, int method, Host* h
   try {
     PrefetchData data = FullSetDistribution(registry, method);
     env_.MakeDirs(JoinPath(dataDir_, "Prefetchs"));
-    WriteFileAtomic(env_, path, EncodePrefetch(data));
+    WriteFileAtomic(env_, path, EncodePrefetch(data), lazily);
     return data;
   } catch (const std::exception& e) {
-    throw Error(Fmt("Ошибка создания файла данных для полного набора вариантов!\r\rИмя файла: %s\r\r%s", path.c_str(),
-                    e.what()));
+    throw Error(BuildErrorText(path, e.what()));
   }
 }
 
@@ -172,6 +169,7 @@ int PrefetchFiles::BuildAll(const TStatList& registry, bool always, bool enabled
   std::optional<StatusScope> status;
   if (host) status.emplace(*host, "Создание файлов для полного набора комбинаций...");
   int built = 0;
+  std::vector<std::pair<int, std::string>> written;  // group, path
   for (int i = 0; i < registry.Count(); ++i) {
     if (host) {
       host->SetProgress(i + 1, registry.Count());
@@ -182,11 +180,21 @@ int PrefetchFiles::BuildAll(const TStatList& registry, bool always, bool enabled
     const bool rebuild = group >= 0 && group <= 15 && (rebuildGroups >> group) & 1;
     if (env_.Exists(PathOf(registry, i)) && !rebuild) continue;
     try {
-      Build(registry, i, host);
+      Build(registry, i, host, true);
+      written.emplace_back(group, PathOf(registry, i));
       ++built;
     } catch (const std::exception& e) {
       if (group >= 0 && group < 32) failed |= 1u << group;
       if (host) host->ShowError(e.what());
+    }
+  }
+  // One wait for all of them: after the first, the others are mostly there.
+  for (const auto& [group, path] : written) {
+    try {
+      env_.SyncFile(path);
+    } catch (const std::exception& e) {
+      if (group >= 0 && group < 32) failed |= 1u << group;
+      if (host) host->ShowError(BuildErrorText(path, e.what()));
     }
   }
   if (host) host->SetProgress(0, 0);

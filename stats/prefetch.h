@@ -58,13 +58,15 @@ class PrefetchFiles {
   std::optional<PrefetchData> Open(const TStatList& registry, int method, Host* host);
   // Computes and writes the file (through a temporary file). Throws Error
   // "Ошибка создания файла данных для полного набора вариантов!...".
-  PrefetchData Build(const TStatList& registry, int method, Host* host);
+  // Lazily, the file reaches the disk at the caller's Env::SyncFile.
+  PrefetchData Build(const TStatList& registry, int method, Host* host, bool lazily = false);
   // Builds the files of every method with a full set that are missing, or
   // whose group is a set bit of rebuildGroups. Nothing unless always or
   // enabled. Failures are shown and the next method goes on. Returns how
   // many files were built.
   // Stale groups are rebuilt too, and recorded as built for the present
-  // configuration once every file of theirs was written.
+  // configuration once every file of theirs was written. The files wait for
+  // the disk together at the end, before the record.
   int BuildAll(const TStatList& registry, bool always, bool enabled, uint32_t rebuildGroups, Host* host);
 
   // Group bits (8 channels, 16 matrix, 32 segments) whose files were built

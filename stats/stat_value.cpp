@@ -49,7 +49,27 @@ void TStatDrawArray::Rehash(size_t slots) {
   }
 }
 
+void TStatDrawArray::PrepareLookups() {
+  auto l = std::make_shared<Lookups>();
+  for (auto& w : l->words) w.assign(1024, 0);
+  for (auto& h : l->halves) h.assign(1024, 0);
+  auto set = [](uint64_t* bits, size_t b) { bits[b >> 6] |= uint64_t(1) << (b & 63); };
+  for (const StatValue& v : items_) {
+    const uint16_t words[4] = {v.Key1, v.Key2, v.Key3, v.Key4};
+    for (size_t i = 0; i < 4; ++i) {
+      set(l->words[i].data(), words[i]);
+      set(l->bytes[2 * i].data(), words[i] & 0xFF);
+      set(l->bytes[2 * i + 1].data(), words[i] >> 8);
+    }
+    set(l->halves[0].data(), v.Key1);
+    set(l->halves[1].data(), v.Key3);
+    set(l->keys.data(), Lookups::KeyBit(v.Key()));
+  }
+  lookups_ = std::move(l);
+}
+
 void TStatDrawArray::Append(const StatValue& v) {
+  lookups_.reset();
   items_.push_back(v);
   if (!indexed_) {
     // Short lists are searched in place; an index pays off only for longer ones.
@@ -87,6 +107,7 @@ void TStatDrawArray::IndexItem(size_t i) {
 }
 
 void TStatDrawArray::Clear() {
+  lookups_.reset();
   items_.clear();
   indexed_ = false;
   direct_.clear();
@@ -119,18 +140,7 @@ void CountAdd(TStatSimpleArray& list, int32_t key, int32_t delta) {
   list.push_back(SimpleEntry{key, delta});
 }
 
-bool HasValue(const TStatDrawArray& list, uint16_t k1, uint16_t k2, uint16_t k3, uint16_t k4) {
-  StatValue probe;
-  probe.Key1 = k1;
-  probe.Key2 = k2;
-  probe.Key3 = k3;
-  probe.Key4 = k4;
-  return list.Find(probe.Key()) >= 0;
-}
-
-bool HasValue13(const TStatDrawArray& list, uint16_t k1, uint16_t k3) { return HasValue(list, k1, 0, k3, 0); }
-
-bool HasWordKey(const TStatDrawArray& list, int word, uint16_t w) {
+bool HasWordKeyIn(const TStatDrawArray& list, int word, uint16_t w) {
   for (const StatValue& v : list) {
     uint16_t k = word == 1 ? v.Key1 : word == 2 ? v.Key2 : word == 3 ? v.Key3 : v.Key4;
     if (k == w) return true;
@@ -138,7 +148,7 @@ bool HasWordKey(const TStatDrawArray& list, int word, uint16_t w) {
   return false;
 }
 
-bool HasByteKey(const TStatDrawArray& list, int byte, uint8_t b) {
+bool HasByteKeyIn(const TStatDrawArray& list, int byte, uint8_t b) {
   const int word = (byte - 1) / 2 + 1;
   const int shift = ((byte - 1) % 2) * 8;
   for (const StatValue& v : list) {
@@ -148,7 +158,7 @@ bool HasByteKey(const TStatDrawArray& list, int byte, uint8_t b) {
   return false;
 }
 
-bool HasKey1or3(const TStatDrawArray& list, int which, int32_t v) {
+bool HasKey1or3In(const TStatDrawArray& list, int which, int32_t v) {
   for (const StatValue& e : list)
     if ((which == 1 ? e.Int12() : e.Int34()) == v) return true;
   return false;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace px {
@@ -57,11 +58,14 @@ class TStatDrawArray {
   auto end() const { return items_.end(); }
 
   // Position of the entry with these keys, or -1.
-  int Find(uint64_t key) const {
-    // Most values carry Key1 alone and find their entry in one step.
-    if (indexed_ && (key & kLowKeys) == 0 && (key >> 48) < kDirect) return direct_[size_t(key >> 48)] - 1;
-    return FindSlow(key);
-  }
+  int Find(uint64_t key) const;
+  // Makes every lookup of the list (Find, HasWordKey, HasByteKey,
+  // HasKey1or3) one or two loads, for a selection that a filter asks about
+  // every combination. Any change of the list drops the tables.
+  void PrepareLookups();
+  // The tables of a prepared list; null otherwise.
+  struct Lookups;
+  const Lookups* Prepared() const { return lookups_.get(); }
   // Appends without looking for an equal entry (the caller knows it is new).
   void Append(const StatValue& v);
   // Appends a value met for the first time: its Norm starts at 0.
@@ -83,6 +87,7 @@ class TStatDrawArray {
   }
 
   std::vector<StatValue> items_;
+  std::shared_ptr<const Lookups> lookups_;
   // Small keys (Key1 only, below kDirect) index a direct table; the rest an
   // open-addressing table of positions + 1.
   static constexpr uint32_t kDirect = 1024;
@@ -93,6 +98,39 @@ class TStatDrawArray {
   std::vector<int32_t> slots_;
   size_t hashed_ = 0;
 };
+
+// Bit tables over what a prepared selection holds: each word of its keys,
+// each byte, the two 32-bit halves, and a filter over whole keys that lets
+// most misses go without a search.
+struct TStatDrawArray::Lookups {
+  std::array<std::vector<uint64_t>, 4> words;  // 65,536 bits each
+  std::array<std::array<uint64_t, 4>, 8> bytes{};
+  std::array<std::vector<uint64_t>, 2> halves;  // by the low 16 bits of Int12 / Int34
+  std::array<uint64_t, 64> keys{};              // 4,096 bits by a hash of the key
+
+  static size_t KeyBit(uint64_t key) {
+    const uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    return size_t(h >> 52);
+  }
+  bool MayHold(uint64_t key) const {
+    const size_t b = KeyBit(key);
+    return (keys[b >> 6] >> (b & 63)) & 1;
+  }
+  bool Word(int word, uint16_t w) const { return (words[size_t(word - 1)][w >> 6] >> (w & 63)) & 1; }
+  bool Byte(int byte, uint8_t b) const { return (bytes[size_t(byte - 1)][b >> 6] >> (b & 63)) & 1; }
+  bool MayHoldHalf(int which, int32_t v) const {
+    const uint16_t low = uint16_t(uint32_t(v));
+    return (halves[size_t(which - 1)][low >> 6] >> (low & 63)) & 1;
+  }
+};
+
+inline int TStatDrawArray::Find(uint64_t key) const {
+  // Most values carry Key1 alone and find their entry in one step.
+  if (indexed_ && (key & kLowKeys) == 0 && (key >> 48) < kDirect) return direct_[size_t(key >> 48)] - 1;
+  // A prepared selection answers most misses from its filter.
+  if (lookups_ && !lookups_->MayHold(key)) return -1;
+  return FindSlow(key);
+}
 
 // Merges v into the list: the count adds up, the shallowest occurrence wins,
 // and with periods the gaps between consecutive occurrences are measured.
@@ -136,10 +174,24 @@ using TLastValueArray = std::vector<StatValue>;
 using StatState = std::array<std::array<int32_t, 3>, 36>;
 
 // Lookups over a list of selected values, for MatchesCombination.
-bool HasValue(const TStatDrawArray& list, uint16_t k1, uint16_t k2, uint16_t k3, uint16_t k4);
-bool HasValue13(const TStatDrawArray& list, uint16_t k1, uint16_t k3);
-bool HasWordKey(const TStatDrawArray& list, int word, uint16_t w);  // word 1..4
-bool HasByteKey(const TStatDrawArray& list, int byte, uint8_t b);   // byte 1..8
-bool HasKey1or3(const TStatDrawArray& list, int which, int32_t v);  // which 1: Key1+Key2, 2: Key3+Key4
+inline bool HasValue(const TStatDrawArray& list, uint16_t k1, uint16_t k2, uint16_t k3, uint16_t k4) {
+  return list.Find((uint64_t(k1) << 48) | (uint64_t(k2) << 32) | (uint64_t(k3) << 16) | uint64_t(k4)) >= 0;
+}
+inline bool HasValue13(const TStatDrawArray& list, uint16_t k1, uint16_t k3) { return HasValue(list, k1, 0, k3, 0); }
+bool HasWordKeyIn(const TStatDrawArray& list, int word, uint16_t w);
+bool HasByteKeyIn(const TStatDrawArray& list, int byte, uint8_t b);
+bool HasKey1or3In(const TStatDrawArray& list, int which, int32_t v);
+inline bool HasWordKey(const TStatDrawArray& list, int word, uint16_t w) {  // word 1..4
+  if (const auto* l = list.Prepared()) return l->Word(word, w);
+  return HasWordKeyIn(list, word, w);
+}
+inline bool HasByteKey(const TStatDrawArray& list, int byte, uint8_t b) {  // byte 1..8
+  if (const auto* l = list.Prepared()) return l->Byte(byte, b);
+  return HasByteKeyIn(list, byte, b);
+}
+inline bool HasKey1or3(const TStatDrawArray& list, int which, int32_t v) {  // which 1: Key1+Key2, 2: Key3+Key4
+  if (const auto* l = list.Prepared(); l && !l->MayHoldHalf(which, v)) return false;
+  return HasKey1or3In(list, which, v);
+}
 
 }  // namespace px

@@ -97,8 +97,29 @@ class ChainStat : public FeatureStat<TCustomStat, Features> {
       if (const int f = this->map_.Of(n); f != 0 && HasWordKey(selected, word, uint16_t(f))) return true;
     return false;
   }
+  void MatchBatch(const Combination* combs, size_t n, const TStatDrawArray& selected, int, bool, FilterMode,
+                  uint8_t* out) override {
+    const family::NumberTable chosen = Chosen(selected);
+    if (S != Shape::Count) return family::MatchAnyNumber(chosen, combs, n, out);
+    for (size_t i = 0; i < n; ++i) out[i] = chosen[size_t(CountIn(combs[i]))];
+  }
+  size_t FilterBatch(const Combination* in, size_t n, Combination* out, const TStatDrawArray& selected, int lastIndex,
+                     bool sorted, FilterMode mode) override {
+    if (S != Shape::Count) return family::FilterAnyNumber(Chosen(selected), in, n, out, mode);
+    return TCustomStat::FilterBatch(in, n, out, selected, lastIndex, sorted, mode);
+  }
 
  private:
+  // By number whether its feature is chosen; for a count, by count.
+  family::NumberTable Chosen(const TStatDrawArray& selected) const {
+    const int word = Three ? 3 : 2;
+    family::NumberTable chosen{};
+    for (int x = 0; x < 256; ++x) {
+      const int f = S == Shape::Count ? x : this->map_.Of(uint8_t(x));
+      chosen[size_t(x)] = (S == Shape::Count || f != 0) && HasWordKey(selected, word, uint16_t(f)) ? 1 : 0;
+    }
+    return chosen;
+  }
   int CountIn(const Combination& c) const {
     int k = 0;
     for (uint8_t n : c) k += this->map_.Of(n) != 0 && this->map_.Of(n) == this->Index() ? 1 : 0;
@@ -172,8 +193,25 @@ class ChainInsideStat : public FeatureStat<TCustomStat, &family::ChannelFeatures
     }
     return false;
   }
+  // Each number of the combination is judged alone: a table by number.
+  void MatchBatch(const Combination* combs, size_t n, const TStatDrawArray& selected, int lastIndex, bool sorted,
+                  FilterMode mode, uint8_t* out) override {
+    family::MatchAnyNumber(Chosen(selected, lastIndex, sorted, mode), combs, n, out);
+  }
+  size_t FilterBatch(const Combination* in, size_t n, Combination* out, const TStatDrawArray& selected, int lastIndex,
+                     bool sorted, FilterMode mode) override {
+    return family::FilterAnyNumber(Chosen(selected, lastIndex, sorted, mode), in, n, out, mode);
+  }
 
  private:
+  family::NumberTable Chosen(const TStatDrawArray& selected, int lastIndex, bool sorted, FilterMode mode) {
+    family::NumberTable chosen{};
+    for (int x = 0; x < 256; ++x) {
+      const uint8_t b = uint8_t(x);
+      chosen[size_t(x)] = ChainInsideStat::MatchesCombination({b, b, b, b, b}, selected, lastIndex, sorted, mode);
+    }
+    return chosen;
+  }
   void Add(TStatDrawArray& values, int y, int x) {
     Work.Key1 = uint16_t(y);
     Work.Key2 = uint16_t(x);

@@ -50,6 +50,10 @@ class TstDiffTotal final : public TCustomNumbersStat {
       if (HasWordKey(selected, 1, uint16_t(d))) return true;
     return false;
   }
+  void MatchBatch(const Combination* combs, size_t n, const TStatDrawArray& selected, int lastIndex, bool sorted,
+                  FilterMode mode, uint8_t* out) override {
+    MatchEach(*this, combs, n, selected, lastIndex, sorted, mode, out);
+  }
 };
 
 // ---- DIFM, DIFD, DIFK: one value each.
@@ -123,6 +127,10 @@ class TstDiffSame final : public TCustomStat {
     for (int i = 0; i < b.n; ++i)
       if (HasValue(selected, uint16_t(b.value[size_t(i)]), uint16_t(b.count[size_t(i)]), 0, 0)) return true;
     return false;
+  }
+  void MatchBatch(const Combination* combs, size_t n, const TStatDrawArray& selected, int lastIndex, bool sorted,
+                  FilterMode mode, uint8_t* out) override {
+    MatchEach(*this, combs, n, selected, lastIndex, sorted, mode, out);
   }
 
  private:

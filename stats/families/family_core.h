@@ -6,11 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "stats/custom_stat.h"
+#include "stats/combination_values.h"
 #include "stats/stat_list.h"
+#include "stats/value_counts.h"
 
 namespace px::family {
 
@@ -82,6 +85,9 @@ class SingleValueStat : public Base {
   void CollectCombinationValues(const Combination& c, TStatDrawArray& values) override {
     TCustomStat::CollectCombinationValues(c, values);
     AddInt(this->Work, values, Value(c), false);
+  }
+  void CountCombinationValues(const Combination* combs, size_t n, ValueCounts& counts) override {
+    for (size_t i = 0; i < n; ++i) counts.AddInt(Value(combs[i]));
   }
   bool MatchesCombination(const Combination& c, const TStatDrawArray& selected, int, bool, FilterMode) override {
     return Chosen(selected, Rule, Value(c));
@@ -161,8 +167,53 @@ using NumberTable = std::array<uint8_t, 256>;
 inline uint8_t AnyChosen(const NumberTable& chosen, const Combination& c) {
   return chosen[c[0]] | chosen[c[1]] | chosen[c[2]] | chosen[c[3]] | chosen[c[4]];
 }
+// The chosen numbers of 1..36 as a set (bit n for n).
+inline uint64_t ChosenSet(const NumberTable& chosen) {
+  uint64_t mask = 0;
+  for (int n = 1; n <= kNumbers; ++n)
+    if (chosen[size_t(n)]) mask |= uint64_t(1) << n;
+  return mask;
+}
 void MatchAnyNumber(const NumberTable& chosen, const Combination* combs, size_t n, uint8_t* out);
 size_t FilterAnyNumber(const NumberTable& chosen, const Combination* in, size_t n, Combination* out, FilterMode mode);
+
+// ---- a match when one of the combination's numbers is chosen: the
+// statistic says which numbers are, and a filter step asks that once per
+// number instead of once per combination. Removing them from a complete list
+// needs no reading at all (RemovedNumbers).
+template <class Base>
+class AnyNumberStat : public Base {
+ public:
+  using Base::Base;
+  bool MatchesCombination(const Combination& c, const TStatDrawArray& selected, int, bool, FilterMode) override {
+    for (uint8_t n : c)
+      if (NumberChosen(selected, n)) return true;
+    return false;
+  }
+  void MatchBatch(const Combination* combs, size_t n, const TStatDrawArray& selected, int, bool, FilterMode,
+                  uint8_t* out) override {
+    MatchAnyNumber(Chosen(selected), combs, n, out);
+  }
+  size_t FilterBatch(const Combination* in, size_t n, Combination* out, const TStatDrawArray& selected, int, bool,
+                     FilterMode mode) override {
+    return FilterAnyNumber(Chosen(selected), in, n, out, mode);
+  }
+  std::optional<uint64_t> RemovedNumbers(const TStatDrawArray& selected, FilterMode mode) const override {
+    if (mode != FilterMode::RemoveSelected) return std::nullopt;
+    return ChosenSet(Chosen(selected));
+  }
+
+ protected:
+  // Whether a combination holding n matches; asked for every byte value.
+  virtual bool NumberChosen(const TStatDrawArray& selected, uint8_t n) const = 0;
+
+ private:
+  NumberTable Chosen(const TStatDrawArray& selected) const {
+    NumberTable chosen{};
+    for (int n = 0; n < 256; ++n) chosen[size_t(n)] = NumberChosen(selected, uint8_t(n)) ? 1 : 0;
+    return chosen;
+  }
+};
 
 // ---- tuples: groups of K of the items a draw yields (its numbers, its
 // differences, later its channels, columns, rows or segments)
@@ -177,6 +228,12 @@ using ItemsFn = int (*)(const TCustomStat& stat, const Combination& c, std::arra
 
 std::vector<std::array<uint8_t, 4>> TupleGroups(int items, int k, TupleShape shape, int from);
 
+// Items: the five numbers as received, ascending, or the four differences
+// between neighbours.
+int NumberItems(const TCustomStat&, const Combination& c, std::array<uint16_t, 5>& items);
+int SortedNumberItems(const TCustomStat&, const Combination& c, std::array<uint16_t, 5>& items);
+int DifferenceItems(const TCustomStat&, const Combination& c, std::array<uint16_t, 5>& items);
+
 template <ItemsFn Items, int M, int K, TupleShape Shape, bool FirstOnlyPeriods, class Base = TCustomStat>
 class TupleStat : public FromNumbersStat<Base> {
  public:
@@ -184,6 +241,17 @@ class TupleStat : public FromNumbersStat<Base> {
       : FromNumbersStat<Base>(r, info, index), groups_(TupleGroups(M, K, Shape, index)) {}
 
   std::string ValueText(const StatValue& v) const override { return KeysText(v, K); }
+  void CountCombinationValues(const Combination* combs, size_t n, ValueCounts& counts) override {
+    for (size_t i = 0; i < n; ++i) {
+      std::array<uint16_t, 5> items{};
+      Items(*this, combs[i], items);
+      for (const auto& g : groups_) {
+        StatValue probe;
+        SetKeys(probe, items, g);
+        counts.Add(probe.Key());
+      }
+    }
+  }
   bool MatchesCombination(const Combination& c, const TStatDrawArray& selected, int, bool, FilterMode) override {
     std::array<uint16_t, 5> items{};
     Items(*this, c, items);
@@ -194,8 +262,68 @@ class TupleStat : public FromNumbersStat<Base> {
     }
     return false;
   }
+  void MatchBatch(const Combination* combs, size_t n, const TStatDrawArray& selected, int lastIndex, bool sorted,
+                  FilterMode mode, uint8_t* out) override {
+    if constexpr ((Items == &NumberItems || Items == &SortedNumberItems) && M == kDrawSize) {
+      // The items are the numbers, ascending in a combination of the list: a
+      // tuple is held where its numbers are, with none between them (unless
+      // any positions do), and after exactly Index - 1 smaller ones (a run
+      // from a position). A tuple that is not ascending no such combination
+      // holds. A few tuples are a few mask tests.
+      constexpr int kFew = 16;
+      if (selected.Count() <= kFew && !groups_.empty()) {
+        struct Need {
+          uint64_t numbers, span, below;
+        };
+        std::array<Need, kFew> needs{};
+        int k = 0;
+        for (const StatValue& v : selected) {
+          const uint64_t m = AscendingTupleSet(v);
+          if (m == 0) continue;
+          const int low = __builtin_ctzll(m), high = 63 - __builtin_clzll(m);
+          const uint64_t span = Shape == TupleShape::All ? m : ((uint64_t(2) << high) - 1) & ~((uint64_t(1) << low) - 1);
+          needs[size_t(k++)] = Need{m, span, (uint64_t(1) << low) - 1};
+        }
+        const int before = this->Index() - 1;
+        for (size_t i = 0; i < n; ++i) {
+          const Combination& c = combs[i];
+          if (!IsAscending(c)) {
+            out[i] = TupleStat::MatchesCombination(c, selected, lastIndex, sorted, mode);
+            continue;
+          }
+          const uint64_t set = (uint64_t(1) << c[0]) | (uint64_t(1) << c[1]) | (uint64_t(1) << c[2]) |
+                               (uint64_t(1) << c[3]) | (uint64_t(1) << c[4]);
+          uint8_t hit = 0;
+          for (int j = 0; j < k; ++j) {
+            const Need& need = needs[size_t(j)];
+            bool held = (set & need.span) == need.numbers;
+            if constexpr (Shape == TupleShape::From) held = held && __builtin_popcountll(set & need.below) == before;
+            hit |= held ? 1 : 0;
+          }
+          out[i] = hit;
+        }
+        return;
+      }
+    }
+    MatchEach(*this, combs, n, selected, lastIndex, sorted, mode, out);
+  }
 
  private:
+  // The numbers of a value of K ascending numbers of 1..36 (other keys 0) as
+  // a set; 0 for any other value.
+  static uint64_t AscendingTupleSet(const StatValue& v) {
+    const uint16_t keys[4] = {v.Key1, v.Key2, v.Key3, v.Key4};
+    uint64_t set = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (i >= K) {
+        if (keys[i] != 0) return 0;
+        continue;
+      }
+      if (keys[i] < 1 || keys[i] > kNumbers || (i > 0 && keys[i] <= keys[i - 1])) return 0;
+      set |= uint64_t(1) << keys[i];
+    }
+    return set;
+  }
   static void SetKeys(StatValue& v, const std::array<uint16_t, 5>& items, const std::array<uint8_t, 4>& g) {
     uint16_t* keys[4] = {&v.Key1, &v.Key2, &v.Key3, &v.Key4};
     for (int i = 0; i < 4; ++i) *keys[i] = i < K ? items[g[size_t(i)]] : 0;
@@ -212,11 +340,6 @@ class TupleStat : public FromNumbersStat<Base> {
   std::vector<std::array<uint8_t, 4>> groups_;
 };
 
-// Items: the five numbers as received, ascending, or the four differences
-// between neighbours.
-int NumberItems(const TCustomStat&, const Combination& c, std::array<uint16_t, 5>& items);
-int SortedNumberItems(const TCustomStat&, const Combination& c, std::array<uint16_t, 5>& items);
-int DifferenceItems(const TCustomStat&, const Combination& c, std::array<uint16_t, 5>& items);
 
 // ---- features of numbers: the channel, matrix column or row, or segment a
 // number lies in, from the configuration an instance was made with. A

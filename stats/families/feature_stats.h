@@ -42,6 +42,11 @@ class EachFeatureStat : public FromNumbersStat<FeatureStat<TCustomNumbersStat, F
       AddValue(values, this->Work, false);
     }
   }
+  void CountCombinationValues(const Combination* combs, size_t n, ValueCounts& counts) override {
+    for (size_t i = 0; i < n; ++i)
+      for (uint8_t x : combs[i])
+        if (const int f = this->map_.Of(x); f != 0) counts.AddKey1(uint16_t(f));
+  }
   bool MatchesCombination(const Combination& c, const TStatDrawArray& selected, int, bool, FilterMode) override {
     for (uint8_t n : c)
       if (const int f = this->map_.Of(n); f != 0 && Chosen(selected, f)) return true;
@@ -54,6 +59,10 @@ class EachFeatureStat : public FromNumbersStat<FeatureStat<TCustomNumbersStat, F
   size_t FilterBatch(const Combination* in, size_t n, Combination* out, const TStatDrawArray& selected, int, bool,
                      FilterMode mode) override {
     return FilterAnyNumber(ChosenNumbers(selected), in, n, out, mode);
+  }
+  std::optional<uint64_t> RemovedNumbers(const TStatDrawArray& selected, FilterMode mode) const override {
+    if (mode != FilterMode::RemoveSelected) return std::nullopt;
+    return ChosenSet(ChosenNumbers(selected));
   }
 
  private:
@@ -97,6 +106,15 @@ class FeatureCountsStat : public FromNumbersStat<FeatureStat<TCustomStat, Featur
         this->Work.Key2 = uint16_t(k);
         AddValue(values, this->Work, false);
       }
+  }
+  void CountCombinationValues(const Combination* combs, size_t n, ValueCounts& counts) override {
+    for (size_t i = 0; i < n; ++i) {
+      const auto in = FeatureCounts(this->map_, combs[i]);
+      for (int k = 0; k < this->map_.count; ++k) {
+        const uint8_t f = this->map_.order[size_t(k)];
+        counts.Add((uint64_t(f) << 48) | (uint64_t(in[f]) << 32));
+      }
+    }
   }
   bool MatchesCombination(const Combination& c, const TStatDrawArray& selected, int, bool, FilterMode) override {
     const auto counts = FeatureCounts(this->map_, c);

@@ -49,6 +49,10 @@ bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
 Formula::Formula(const std::string& text) { valid_ = Compile(text); }
 
+bool Formula::UsesEarlierDraws() const {
+  return std::any_of(text_.begin(), text_.end(), [](const Piece& p) { return p.variable >= 5; });
+}
+
 bool Formula::Compile(const std::string& text) {
   text_.clear();
   for (char c : text) text_.push_back(Piece{-1, c});

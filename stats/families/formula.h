@@ -30,6 +30,9 @@ class Formula {
   // The first `digits` (clamped to 1..5) digits after the point of |result|;
   // 0 on any error.
   int32_t Value(const Numbers& n, const Numbers& p, const Numbers& t, int digits) const;
+  // Whether p1..p5 or t1..t5 appear: without them the value of five numbers
+  // is the same after every draw.
+  bool UsesEarlierDraws() const;
 
  private:
   // A number as written: digits, the point and variables, in text order.

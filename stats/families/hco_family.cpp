@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "stats/combination_values.h"
 #include "stats/families/families.h"
 #include "stats/families/family_core.h"
 
@@ -38,8 +39,12 @@ Characteristic CharacteristicNumber(const Combination& c, int mode) {
 }
 
 template <int Mode>
-int32_t CharacteristicOf(const TCustomStat&, const Combination& c) {
+int32_t ComputeCharacteristic(const Combination& c) {
   return CharacteristicNumber(c, Mode).value;
+}
+template <int Mode>
+int32_t CharacteristicOf(const TCustomStat&, const Combination& c) {
+  return KeptValue<&ComputeCharacteristic<Mode>>(Mode == 0 ? "HCO1" : "HCO2", c);
 }
 
 template <int Mode>
@@ -48,9 +53,9 @@ using CharacteristicStat = family::SingleGraphStat<&CharacteristicOf<Mode>, fami
 // ---- HCO3: only the reference draw gives values: its characteristic number
 // and the multiples of it up to 36, each counted 1 when the draw after the
 // reference draw has it (which exists only at an offset).
-class TstVelmar3 final : public TCustomStat {
+class TstVelmar3 final : public family::AnyNumberStat<TCustomStat> {
  public:
-  TstVelmar3(const TStatList& r, const StatClassInfo& info, int index) : TCustomStat(r, info, index) {}
+  TstVelmar3(const TStatList& r, const StatClassInfo& info, int index) : AnyNumberStat(r, info, index) {}
 
   std::string ValueText(const StatValue& v) const override {
     return v.Key4 == 2 ? Fmt("%d (%d)", v.Key1, v.Key2) : std::to_string(v.Key1);
@@ -76,11 +81,9 @@ class TstVelmar3 final : public TCustomStat {
     for (int g = f * f > 35 ? f * f : f * f * f; g > f; g -= f)
       if (g >= 1 && g <= kNumbers) add(g, 0, 0);
   }
-  bool MatchesCombination(const Combination& c, const TStatDrawArray& selected, int, bool, FilterMode) override {
-    for (uint8_t n : c)
-      if (HasWordKey(selected, 1, n)) return true;
-    return false;
-  }
+
+ protected:
+  bool NumberChosen(const TStatDrawArray& selected, uint8_t n) const override { return HasWordKey(selected, 1, n); }
 };
 
 extern const StatClassInfo kVelmar1, kVelmar2, kVelmar3;

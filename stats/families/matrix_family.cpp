@@ -137,6 +137,10 @@ class NeighbourPairsStat : public family::FromNumbersStat<FeatureStat<TCustomSta
       if (HasValue(selected, uint16_t(e.Key), uint16_t(e.Count + 1), 0, 0)) return true;
     return false;
   }
+  void MatchBatch(const Combination* combs, size_t n, const TStatDrawArray& selected, int lastIndex, bool sorted,
+                  FilterMode mode, uint8_t* out) override {
+    MatchEach(*this, combs, n, selected, lastIndex, sorted, mode, out);
+  }
 
  private:
   void AddValues(const Combination& c, TStatDrawArray& values, bool withPeriods) override {

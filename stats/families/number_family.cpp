@@ -44,6 +44,10 @@ class TstValues final : public TCustomValuesStat {
       AddValue(values, Work, false);
     }
   }
+  void CountCombinationValues(const Combination* combs, size_t n, ValueCounts& counts) override {
+    for (size_t i = 0; i < n; ++i)
+      for (uint8_t x : combs[i]) counts.AddKey1(x);
+  }
   bool MatchesCombination(const Combination& c, const TStatDrawArray& selected, int, bool, FilterMode) override {
     for (uint8_t n : c)
       if (HasValue(selected, n, 0, 0, 0)) return true;
@@ -60,11 +64,7 @@ class TstValues final : public TCustomValuesStat {
   std::optional<uint64_t> RemovedNumbers(const TStatDrawArray& selected, FilterMode mode) const override {
     if (mode != FilterMode::RemoveSelected) return std::nullopt;
     // Chosen values past 36 are in no combination and remove nothing.
-    const std::array<uint8_t, 256> chosen = Chosen(selected);
-    uint64_t mask = 0;
-    for (int n = 1; n <= kNumbers; ++n)
-      if (chosen[size_t(n)]) mask |= uint64_t(1) << n;
-    return mask;
+    return family::ChosenSet(Chosen(selected));
   }
 
  private:
@@ -80,9 +80,9 @@ class TstValues final : public TCustomValuesStat {
 const StatClassInfo kDigits{"TstDigits", "DIGS", "Цифры тиража", nullptr, 0, kFeatN, false, true, true, true,
                             false, nullptr, &MakeStat<class TstDigits>};
 
-class TstDigits final : public TCustomNumbersStat {
+class TstDigits final : public family::AnyNumberStat<TCustomNumbersStat> {
  public:
-  TstDigits(const TStatList& r, int index) : TCustomNumbersStat(r, kDigits, index) {}
+  TstDigits(const TStatList& r, int index) : AnyNumberStat(r, kDigits, index) {}
 
   template <class Fn>
   static void ForEachDigit(const Combination& c, Fn&& fn) {
@@ -106,10 +106,13 @@ class TstDigits final : public TCustomNumbersStat {
       AddValue(values, Work, false);
     });
   }
-  bool MatchesCombination(const Combination& c, const TStatDrawArray& selected, int, bool, FilterMode) override {
-    bool found = false;
-    ForEachDigit(c, [&](int d) { found = found || HasValue(selected, uint16_t(d), 0, 0, 0); });
-    return found;
+  void CountCombinationValues(const Combination* combs, size_t n, ValueCounts& counts) override {
+    for (size_t i = 0; i < n; ++i) ForEachDigit(combs[i], [&](int d) { counts.AddKey1(uint16_t(d)); });
+  }
+
+ protected:
+  bool NumberChosen(const TStatDrawArray& selected, uint8_t n) const override {
+    return (n >= 10 && HasValue(selected, uint16_t(n / 10 % 10), 0, 0, 0)) || HasValue(selected, n % 10, 0, 0, 0);
   }
 };
 

@@ -37,9 +37,9 @@ NumberSet64 Repeatable(const TCustomStat& stat, int a) {
 // ---- the repeated numbers themselves: only numbers of the reference draw
 // (shifted by s) count, and they are the candidates.
 template <Source From, int S, int D>
-class RepeatValuesStat : public TCustomValuesStat {
+class RepeatValuesStat : public family::AnyNumberStat<TCustomValuesStat> {
  public:
-  RepeatValuesStat(const TStatList& r, const StatClassInfo& info, int index) : TCustomValuesStat(r, info, index) {}
+  RepeatValuesStat(const TStatList& r, const StatClassInfo& info, int index) : AnyNumberStat(r, info, index) {}
 
   void CollectCandidates(int lastIndex, TStatDrawArray& values) override {
     TCustomStat::CollectCandidates(lastIndex, values);
@@ -61,12 +61,10 @@ class RepeatValuesStat : public TCustomValuesStat {
       AddValue(values, Work, true);
     }
   }
+
+ protected:
   // The selection, taken from the candidates, carries the meaning: no draw is read.
-  bool MatchesCombination(const Combination& c, const TStatDrawArray& selected, int, bool, FilterMode) override {
-    for (uint8_t n : c)
-      if (HasWordKey(selected, 1, n)) return true;
-    return false;
-  }
+  bool NumberChosen(const TStatDrawArray& selected, uint8_t n) const override { return HasWordKey(selected, 1, n); }
 };
 
 // ---- how many numbers of a draw are repeats; a combination is judged as the

@@ -87,6 +87,10 @@ class TstSequenceLen final : public TCustomNumbersStat {
       if (HasWordKey(selected, 1, uint16_t(r.length[size_t(i)]))) return true;
     return false;
   }
+  void MatchBatch(const Combination* combs, size_t n, const TStatDrawArray& selected, int lastIndex, bool sorted,
+                  FilterMode mode, uint8_t* out) override {
+    MatchEach(*this, combs, n, selected, lastIndex, sorted, mode, out);
+  }
 };
 
 // ---- SEQS, LENS: one value each; their graphs also count falls.

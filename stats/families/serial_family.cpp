@@ -17,8 +17,8 @@ using family::FeatureMap;
 using family::FeatureStat;
 
 template <FeatureFn Features, bool Groups>
-class SerialStat : public FeatureStat<TCustomStat, Features> {
-  using Base = FeatureStat<TCustomStat, Features>;
+class SerialStat : public family::AnyNumberStat<FeatureStat<TCustomStat, Features>> {
+  using Base = family::AnyNumberStat<FeatureStat<TCustomStat, Features>>;
 
  public:
   SerialStat(const TStatList& r, const StatClassInfo& info, int index) : Base(r, info, index) {
@@ -50,10 +50,11 @@ class SerialStat : public FeatureStat<TCustomStat, Features> {
       }
     }
   }
-  bool MatchesCombination(const Combination& c, const TStatDrawArray& selected, int, bool, FilterMode) override {
-    for (uint8_t n : c)
-      if (const int f = this->map_.Of(n); f != 0 && HasWordKey(selected, 1, uint16_t(f))) return true;
-    return false;
+
+ protected:
+  bool NumberChosen(const TStatDrawArray& selected, uint8_t n) const override {
+    const int f = this->map_.Of(n);
+    return f != 0 && HasWordKey(selected, 1, uint16_t(f));
   }
 
  private:

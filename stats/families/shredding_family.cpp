@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/text.h"
+#include "stats/combination_values.h"
 #include "stats/families/families.h"
 #include "stats/families/family_core.h"
 #include "stats/families/formula.h"
@@ -23,7 +25,8 @@ class TstShreddingStat final : public TCustomGraphStat {
  public:
   TstShreddingStat(const TStatList& r, const StatClassInfo& info, int index)
       : TCustomGraphStat(r, info, index),
-        formula_(index >= 1 && index <= 3 ? r.Config().Formula[size_t(index - 1)] : std::string()),
+        text_(index >= 1 && index <= 3 ? r.Config().Formula[size_t(index - 1)] : std::string()),
+        formula_(text_),
         digits_(index >= 1 && index <= 3 ? std::clamp<int>(r.Config().FormulaDigits[size_t(index - 1)], 1, 5) : 2) {}
 
   // Five digits reach past one key word: Key1 and Key2 hold the value.
@@ -36,7 +39,17 @@ class TstShreddingStat final : public TCustomGraphStat {
   }
   void CollectCombinationValues(const Combination& c, TStatDrawArray& values) override {
     TCustomStat::CollectCombinationValues(c, values);
-    family::AddInt(Work, values, formula_.Value(NumbersOf(c), {}, {}, digits_), false);
+    const int rank = CombinationRank(c);
+    const CombinationValues* known = rank >= 0 ? Known() : nullptr;
+    family::AddInt(Work, values, known ? (*known)[size_t(rank)] : formula_.Value(NumbersOf(c), {}, {}, digits_),
+                   false);
+  }
+  void CountCombinationValues(const Combination* combs, size_t n, ValueCounts& counts) override {
+    const CombinationValues* known = Known();
+    for (size_t i = 0; i < n; ++i) {
+      const int rank = CombinationRank(combs[i]);
+      counts.AddInt(known && rank >= 0 ? (*known)[size_t(rank)] : formula_.Value(NumbersOf(combs[i]), {}, {}, digits_));
+    }
   }
   int32_t GraphValue(const Combination& c, int index, int, bool sorted) override { return Of(c, index, sorted); }
   // The combination is taken as the draw after the reference draw.
@@ -46,13 +59,23 @@ class TstShreddingStat final : public TCustomGraphStat {
   }
   void MatchBatch(const Combination* combs, size_t n, const TStatDrawArray& selected, int lastIndex, bool sorted,
                   FilterMode, uint8_t* out) override {
-    std::vector<int32_t> chosen;
-    for (const StatValue& v : selected) chosen.push_back(v.Int12());
-    std::sort(chosen.begin(), chosen.end());
+    // A value has at most five digits: a bit per possible value.
+    std::vector<uint64_t> chosen(kValues / 64 + 1, 0);
+    for (const StatValue& v : selected)
+      if (const int32_t x = v.Int12(); x >= 0 && x < kValues) chosen[size_t(x) >> 6] |= uint64_t(1) << (x & 63);
+    auto has = [&](int32_t x) {
+      return x >= 0 && x < kValues ? uint8_t((chosen[size_t(x) >> 6] >> (x & 63)) & 1) : uint8_t(0);
+    };
     const Formula::Numbers p = NumbersOf(ReadDraw(lastIndex, sorted).numbers);
     const Formula::Numbers t = NumbersOf(ReadDraw(lastIndex - 1, sorted).numbers);
-    for (size_t i = 0; i < n; ++i)
-      out[i] = std::binary_search(chosen.begin(), chosen.end(), formula_.Value(NumbersOf(combs[i]), p, t, digits_));
+    if (const CombinationValues* known = Known()) {
+      for (size_t i = 0; i < n; ++i) {
+        const int rank = CombinationRank(combs[i]);
+        out[i] = has(rank >= 0 ? (*known)[size_t(rank)] : formula_.Value(NumbersOf(combs[i]), p, t, digits_));
+      }
+      return;
+    }
+    for (size_t i = 0; i < n; ++i) out[i] = has(formula_.Value(NumbersOf(combs[i]), p, t, digits_));
   }
 
  private:
@@ -63,8 +86,22 @@ class TstShreddingStat final : public TCustomGraphStat {
                           NumbersOf(ReadDraw(index - 2, sorted).numbers), digits_);
   }
 
+  // The values of every combination, when they do not depend on the draws
+  // before it; null otherwise.
+  const CombinationValues* Known() {
+    if (!known_ && !formula_.UsesEarlierDraws()) {
+      const std::string key = Fmt("SHR %d %s", digits_, text_.c_str());
+      known_ = CachedCombinationValues(
+          key, [this](const Combination& c) { return formula_.Value(NumbersOf(c), {}, {}, digits_); });
+    }
+    return known_.get();
+  }
+
+  static constexpr int32_t kValues = 100000;
+  const std::string text_;
   const Formula formula_;
   const int digits_;
+  std::shared_ptr<const CombinationValues> known_;
 };
 
 extern const StatClassInfo kShredding;

@@ -174,40 +174,51 @@ TEST_F(RatingsTest, StakesCheckedWhileTheSaveFailsReachTheRatingAtTheNextStart) 
   EXPECT_EQ(ratings.Find("B")->stakes, 2);
 }
 
-TEST_F(RatingsTest, DuringARunSavesWaitForTheDiskOncePerPassAndACrashLosesNothing) {
+TEST_F(RatingsTest, DuringARunTheRatingIsWrittenOncePerPassWaitsForTheDiskAtTheEndAndACrashLosesNothing) {
   FaultEnv env;
   const TConfigData config = Prizes();
   DrawArchive archive;
   archive.Append(Draw(10, {1, 2, 3, 4, 5}));
   const std::string pending = RatingsPendingPath(dir.Path());
+  auto written = [&] {
+    return std::count_if(env.lazyWrites.begin(), env.lazyWrites.end(),
+                         [&](const std::string& p) { return p.rfind(path + ".", 0) == 0; });
+  };
   {
     StakeStore store(env, host, dir.Path());
     ASSERT_TRUE(store.Load());
     Ratings ratings(env, host, dir.Path());
     ratings.BeginRun();
-    // One pass of three checks, each reaching the rating.
+    // One pass of three checks, each reaching the rating: nothing is written
+    // yet, and the mark keeps the stakes owed.
     for (const char* comment : {"A", "B", "C"}) {
       ASSERT_TRUE(store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 6, 7}), 0, comment, config), 1));
       ASSERT_EQ(ratings.CheckStakes(store, archive, config), 1);
     }
-    // Every save is in place already, none has waited for the disk, and the
-    // mark stays until one has.
-    const auto rated = std::count(env.lazyWrites.begin(), env.lazyWrites.end(), path);
-    EXPECT_EQ(std::count_if(env.lazyWrites.begin(), env.lazyWrites.end(),
-                            [&](const std::string& p) { return p.rfind(path + ".", 0) == 0; }),
-              3);
-    EXPECT_EQ(rated, 0);  // the temporary files, renamed over it
+    EXPECT_EQ(ratings.Find("C")->stakes, 1);
+    EXPECT_EQ(written(), 0);
+    EXPECT_FALSE(env.Exists(path));
+    EXPECT_TRUE(env.Exists(pending));
+    // The end of the pass: one write through a temporary file, no wait, and
+    // the mark stays until the run ends.
+    ASSERT_TRUE(ratings.SyncRun());
+    EXPECT_EQ(written(), 1);
+    EXPECT_EQ(std::count(env.lazyWrites.begin(), env.lazyWrites.end(), path), 0);  // renamed over it
     EXPECT_TRUE(env.syncs.empty());
     EXPECT_TRUE(env.Exists(pending));
     Ratings onDisk(Env::Real(), host, dir.Path());
     ASSERT_TRUE(onDisk.Read());
     EXPECT_EQ(onDisk.Count(), 3u);
-    // The end of the pass: one wait, and the mark goes.
+    // A pass with nothing checked writes nothing.
     ASSERT_TRUE(ratings.SyncRun());
+    EXPECT_EQ(written(), 1);
+    // The end of the run: one wait, and the mark goes.
+    ASSERT_TRUE(ratings.EndRun());
     EXPECT_EQ(env.syncs, std::vector<std::string>{path});
     EXPECT_FALSE(env.Exists(pending));
-    // The next pass checks once and "crashes" before its end: the mark is
+    // The next run checks once and "crashes" before its end: the mark is
     // there for the next start.
+    ratings.BeginRun();
     ASSERT_TRUE(store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 7}), 0, "A", config), 1));
     ASSERT_EQ(ratings.CheckStakes(store, archive, config), 1);
     EXPECT_TRUE(env.Exists(pending));

@@ -34,10 +34,10 @@ class AllMethods : public ::testing::Test {
       archive.Append(test::Draw(i, c));
     }
     registry.SetDraws(&archive);
-    Configure(registry.Config().data);
+    Configure(registry.Config());
     registry.Fill();
   }
-  virtual void Configure(TConfigData&) {}
+  virtual void Configure(GameConfig&) {}
   // The methods a test looks at.
   virtual bool Covers(int) const { return true; }
 
@@ -59,11 +59,18 @@ TEST_F(AllMethods, FullSetDistributionAndFilterAgreeWithEnumeration) {
 
 // The families whose values follow the configuration, under the others
 // their tests use: channels of 5 with a 7-column matrix and segments with a
-// gap; channels of 36 with a one-column matrix (36 rows, a 36-bit mask).
+// gap; channels of 36 with a one-column matrix (36 rows, a 36-bit mask); and
+// the shredding methods with formulas of their own.
 class ConfiguredFamilies : public AllMethods, public ::testing::WithParamInterface<int> {
  protected:
-  void Configure(TConfigData& d) override {
-    if (GetParam() == 0) {
+  void Configure(GameConfig& config) override {
+    TConfigData& d = config.data;
+    if (GetParam() == 2) {
+      // Formulas and digits other than the defaults: values made for the
+      // defaults must not be taken for these.
+      config.Formula = {"SQRT(n1*n2)+n3/7", "(n4+n5)/(n1+n2+n3)", "(n1+n2)/(n3+n4+n5)"};
+      config.FormulaDigits = {3, 5, 4};
+    } else if (GetParam() == 0) {
       d.ChannelSize = 5;
       d.MatrixCols = 7;
       d.MatrixSegments = ParseSegments("112233447777112233447777112233447777");
@@ -74,7 +81,7 @@ class ConfiguredFamilies : public AllMethods, public ::testing::WithParamInterfa
   }
   bool Covers(int m) const override {
     const int group = registry.Method(m).cls->group;
-    return group >= 3 && group <= 5;
+    return GetParam() == 2 ? group == 12 : group >= 3 && group <= 5;
   }
 };
 
@@ -83,7 +90,7 @@ TEST_P(ConfiguredFamilies, KeepTheirPropertiesUnderOtherConfigurations) {
   FactFromCollectedOccurrencesEqualsTheScan();
   FullSetDistributionAndFilterAgreeWithEnumeration();
 }
-INSTANTIATE_TEST_SUITE_P(Configurations, ConfiguredFamilies, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Configurations, ConfiguredFamilies, ::testing::Values(0, 1, 2));
 
 void AllMethods::BatchMatchingEqualsSingleMatching() {
   const auto& all = FullSet();
@@ -127,6 +134,31 @@ void AllMethods::BatchMatchingEqualsSingleMatching() {
       EXPECT_EQ(out, expected) << "mode " << int(mode);
     }
     EXPECT_GT(matches, 0u);
+
+    // A filter asks a prepared copy of the selection: the same answers, also
+    // for a selection long enough to be indexed and for values no
+    // combination has.
+    std::vector<int> many;
+    for (size_t r = 0; r < t.rows.size() && many.size() < 12; ++r) many.push_back(int(r));
+    Selection wide = SelectRows(t.rows, many);
+    StatValue none;
+    none.Key1 = 999;
+    none.Key3 = 7;
+    wide.values.Append(none);
+    std::vector<Combination> sample;
+    for (size_t i = 0; i < all.size(); i += 13) sample.push_back(all[i]);
+    for (const Selection* s : {&sel, static_cast<const Selection*>(&wide)}) {
+      TStatDrawArray prepared = s->values;
+      prepared.PrepareLookups();
+      ASSERT_NE(prepared.Prepared(), nullptr);
+      for (FilterMode mode : {FilterMode::KeepSelected, FilterMode::RemoveSelected}) {
+        stat->MatchBatch(sample.data(), sample.size(), prepared, last, true, mode, batch.data());
+        size_t mismatches = 0;
+        for (size_t i = 0; i < sample.size(); ++i)
+          mismatches += stat->MatchesCombination(sample[i], s->values, last, true, mode) != (batch[i] != 0);
+        EXPECT_EQ(mismatches, 0u) << "prepared, " << s->values.Count() << " values, mode " << int(mode);
+      }
+    }
   }
 }
 

@@ -310,6 +310,25 @@ TEST(Prefetch, FilesOfAnotherConfigurationAreStale) {
   EXPECT_EQ(faulty.StaleGroups(m.registry.Config()), 1u << 5);
   EXPECT_EQ(files.BuildAll(m.registry, false, true, 0, &host), 5);  // SGMS, SGMV, SGMC, SGM1 and SGM2 again
   EXPECT_EQ(files.StaleGroups(m.registry.Config()), 0u);
+
+  // The files wait for the disk together, after all are written and before
+  // the record: one that never reaches it leaves its group stale.
+  m.registry.Config().data.MatrixSegments = ParseSegments("21");
+  m.registry.Fill();
+  FaultEnv late;
+  late.failSync = true;
+  late.only = "_SGMV";
+  FormSettings lateRecord(late, dir.File("Pentalux5_5v36.frm"));
+  PrefetchFiles unsynced(late, dir.Path(), &lateRecord);
+  host.errors.clear();
+  EXPECT_EQ(unsynced.BuildAll(m.registry, false, true, 0, &host), 5);
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_NE(host.errors[0].find("_SGMV.dfc"), std::string::npos) << host.errors[0];
+  EXPECT_EQ(late.syncs.size(), 5u);
+  EXPECT_EQ(std::count_if(late.lazyWrites.begin(), late.lazyWrites.end(),
+                          [&](const std::string& p) { return p.rfind(dir.Path() + "/Prefetchs/", 0) == 0; }),
+            5);
+  EXPECT_EQ(unsynced.StaleGroups(m.registry.Config()), 1u << 5);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The shredding formulas: the language, the value taken from the result, and
 // the three methods over draws and combinations.
 #include <gtest/gtest.h>
+#include <map>
 
 #include <cmath>
 
@@ -8,6 +9,7 @@
 #include "core/config.h"
 #include "core/env.h"
 #include "stats/families/formula.h"
+#include "stats/prefetch.h"
 #include "stats/filter.h"
 #include "stats/stat_list.h"
 #include "stats/stat_table.h"
@@ -182,6 +184,36 @@ TEST_F(ShreddingFamily, MethodsOverDrawsAndCombinations) {
   // t is the draw before the reference draw: 1; n1/7 + 1 has .857142 for n1 = 6, 13, 20, 27.
   for (const Combination& c : set.ToVector()) EXPECT_EQ(c[0] % 7, 6);
   EXPECT_GT(set.Count(), 0);
+}
+
+TEST_F(ShreddingFamily, ValuesKeptForTheFullSetServeOnlyTheirFormulaAndDigits) {
+  auto distribution = [&](const std::string& formula, uint8_t digits) {
+    registry.Config().Formula[0] = formula;
+    registry.Config().FormulaDigits[0] = digits;
+    registry.Fill();
+    const PrefetchData d = FullSetDistribution(registry, registry.FindByCode("SHR1"));
+    // As counted without anything kept.
+    std::map<uint64_t, int32_t> counts;
+    const Formula f(formula);
+    for (const Combination& c : FullSet()) {
+      StatValue v;
+      v.SetInt12(f.Value({c[0], c[1], c[2], c[3], c[4]}, {}, {}, digits));
+      ++counts[v.Key()];
+    }
+    EXPECT_EQ(d.records.size(), counts.size()) << formula << " " << int(digits);
+    size_t r = 0;
+    for (const auto& [key, n] : counts) {
+      if (r >= d.records.size()) break;
+      EXPECT_EQ(d.records[r].key, key);
+      EXPECT_EQ(d.records[r].count, n);
+      ++r;
+    }
+    return d.records;
+  };
+  const auto two = distribution("(n1+n2+n3)/(n4+n5)", 2);
+  EXPECT_NE(distribution("(n1+n2+n3)/(n4+n5)", 3), two);
+  EXPECT_NE(distribution("(n1+n2)/(n4+n5)", 2), two);
+  EXPECT_EQ(distribution("(n1+n2+n3)/(n4+n5)", 2), two);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ class FaultEnv final : public Env {
   bool failAppend = false;
   bool failTimes = false;  // setting a file's time
   bool failTruncate = false;  // cutting an open file
+  bool failSync = false;      // a file written lazily reaching the disk later
   // The faults above hit only this file and its temporary files when it is
   // a path ("/..."), only paths containing it otherwise, all when empty.
   std::string only;
@@ -60,7 +61,7 @@ class FaultEnv final : public Env {
   }
   void SyncFile(const std::string& path) override {
     syncs.push_back(path);
-    if (failFlush && Hits(path)) throw Error("Ошибка ввода-вывода");
+    if ((failFlush || failSync) && Hits(path)) throw Error("Ошибка ввода-вывода");
     Real().SyncFile(path);
   }
   std::unique_ptr<File> OpenFile(const std::string& path, FileMode mode) override {
