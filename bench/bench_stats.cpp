@@ -47,6 +47,35 @@ void BM_NumsKeepFilter(benchmark::State& state) {
 }
 BENCHMARK(BM_NumsKeepFilter)->Unit(benchmark::kMicrosecond);
 
+// A removal over the full set, of the two top rows of the method's table
+// over 100 draws, as a scenario's first step makes it: CPU of both threads.
+void BM_RemoveTwoFromFullSet(benchmark::State& state) {
+  auto& f = Shared();
+  const int method = int(state.range(0));
+  state.SetLabel(f.registry.CodeOf(method));
+  px::StatTableParams p;
+  p.length = 100;
+  const px::StatTable table = px::ComputeStatTable(f.registry, method, p, nullptr);
+  std::vector<int> rows;
+  for (int r = 0; r < int(table.rows.size()) && r < 2; ++r) rows.push_back(r);
+  const px::Selection sel = px::SelectRows(table.rows, rows);
+  px::CombinationSet set;
+  set.Init(px::kCapacity);
+  px::GenerateSet(set, px::Env::Real(), false, 0, "");
+  set.TakeSnapshot(false);
+  auto stat = f.registry.CreateInstance(method);
+  for (auto _ : state) {
+    int n = px::ApplyStatFilter(set, *stat, sel, px::FilterMode::RemoveSelected, table.lastIndex, false,
+                                f.registry.CodeOf(method), nullptr);
+    benchmark::DoNotOptimize(n);
+    set.ClearLog();
+  }
+}
+void AllFilters(benchmark::internal::Benchmark* b) {
+  for (int i = 0; i < Shared().registry.Count(); ++i) b->Arg(i);
+}
+BENCHMARK(BM_RemoveTwoFromFullSet)->Apply(AllFilters)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+
 void BM_NumsTable(benchmark::State& state) {
   auto& f = Shared();
   px::StatTableParams p;

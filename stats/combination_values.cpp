@@ -14,23 +14,23 @@ namespace px {
 
 namespace {
 
-// kBinomial[i][n] = C(n - 1, i + 1): the colex weight of n in position i.
-constexpr std::array<std::array<int32_t, 256>, kDrawSize> MakeWeights() {
-  std::array<std::array<int32_t, 256>, kDrawSize> w{};
-  for (int i = 0; i < kDrawSize; ++i)
-    for (int n = 1; n <= kNumbers; ++n) {
-      int64_t c = 1;
-      const int k = i + 1, m = n - 1;
-      if (m < k) {
-        c = 0;
-      } else {
-        for (int j = 0; j < k; ++j) c = c * (m - j) / (j + 1);
-      }
-      w[size_t(i)][size_t(n)] = int32_t(c);
-    }
-  return w;
+constexpr int64_t Choose(int n, int k) {
+  if (k < 0 || n < k) return 0;
+  int64_t c = 1;
+  for (int j = 0; j < k; ++j) c = c * (n - j) / (j + 1);
+  return c;
 }
-constexpr auto kWeights = MakeWeights();
+
+constexpr RankTerms MakeTerms() {
+  RankTerms t{};
+  for (int j = 0; j < kDrawSize; ++j)
+    for (int x = 1; x <= kNumbers; ++x) {
+      // The mirror of the number in position j stands in position 4 - j.
+      const int32_t colex = int32_t(Choose(kNumbers - x, kDrawSize - j));
+      t[size_t(j)][size_t(x)] = (j == 0 ? int32_t(Choose(kNumbers, kDrawSize)) - 1 : 0) - colex;
+    }
+  return t;
+}
 
 // Enough for a scenario that walks a dozen such methods, about 1.5 MB each.
 constexpr size_t kKept = 16;
@@ -47,9 +47,13 @@ Cache& TheCache() {
 
 }  // namespace
 
-int CombinationRank(const Combination& c) {
-  if (!IsAscending(c)) return -1;
-  return kWeights[0][c[0]] + kWeights[1][c[1]] + kWeights[2][c[2]] + kWeights[3][c[3]] + kWeights[4][c[4]];
+const RankTerms kRankTerms = MakeTerms();
+
+CombinationValues::CombinationValues(std::vector<int32_t> values) {
+  if (std::all_of(values.begin(), values.end(), [](int32_t v) { return v >= 0 && v <= 255; }))
+    narrow_.assign(values.begin(), values.end());
+  else
+    wide_ = std::move(values);
 }
 
 std::shared_ptr<const CombinationValues> CachedCombinationValues(
@@ -68,9 +72,10 @@ std::shared_ptr<const CombinationValues> CachedCombinationValues(
   std::lock_guard building(cache.building);
   if (auto found = find()) return found;
   const CombStorage& all = FullSet();
-  auto values = std::make_shared<CombinationValues>(all.size());
+  auto values = std::make_shared<std::vector<int32_t>>(all.size());
   auto fill = [&](size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) (*values)[size_t(CombinationRank(all[i]))] = valueOf(all[i]);
+    // The full set is in that order: its place is its rank.
+    for (size_t i = from; i < to; ++i) (*values)[i] = valueOf(all[i]);
   };
   std::exception_ptr failure;
   std::thread helper([&] {
@@ -88,10 +93,11 @@ std::shared_ptr<const CombinationValues> CachedCombinationValues(
   }
   helper.join();
   if (failure) std::rethrow_exception(failure);
+  auto made = std::make_shared<const CombinationValues>(std::move(*values));
   std::lock_guard lock(cache.mutex);
-  cache.entries.emplace_front(key, values);
+  cache.entries.emplace_front(key, made);
   if (cache.entries.size() > kKept) cache.entries.pop_back();
-  return values;
+  return made;
 }
 
 }  // namespace px

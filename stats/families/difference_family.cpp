@@ -67,10 +67,10 @@ int32_t Spread(const TCustomStat&, const Combination& c) {
 }
 int32_t LargestRepeat(const TCustomStat&, const Combination& c) { return DifferenceBuckets(c).MaxCount(); }
 
-template <family::ValueFn Fn, int Lo, int Hi>
-class OneDifferenceStat : public SingleGraphStat<Fn, MatchRule::Word1> {
+template <family::ValueFn Fn, int Lo, int Hi, bool Keep = false>
+class OneDifferenceStat : public SingleGraphStat<Fn, MatchRule::Word1, TCustomGraphStat, Keep> {
  public:
-  using SingleGraphStat<Fn, MatchRule::Word1>::SingleGraphStat;
+  using SingleGraphStat<Fn, MatchRule::Word1, TCustomGraphStat, Keep>::SingleGraphStat;
   void CollectCandidates(int lastIndex, TStatDrawArray& values) override {
     TCustomStat::CollectCandidates(lastIndex, values);
     family::AddCandidates(this->Work, values, Lo, Hi);
@@ -99,7 +99,7 @@ const StatClassInfo kDiffSameCnt{.className = "TstDiffSameCnt", .codeFormat = "D
                                  .titleFormat = "Количество одинаковых разностей между соседними позициями",
                                  .helpCodeFormat = nullptr, .group = 2, .features = kFeatS | kFeatN, .isGraph = true,
                                  .create = &MakeStat<class TstDiffSameCnt>};
-class TstDiffSameCnt final : public OneDifferenceStat<&LargestRepeat, 1, 4> {
+class TstDiffSameCnt final : public OneDifferenceStat<&LargestRepeat, 1, 4, true> {
  public:
   TstDiffSameCnt(const TStatList& r, int index) : OneDifferenceStat(r, kDiffSameCnt, index) {}
 };

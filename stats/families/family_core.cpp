@@ -227,6 +227,12 @@ std::string FeatureMap::Text(int feature) const {
   return Fmt("%.2d [%d-%d]", feature, (feature - 1) * width + 1, feature * width);
 }
 
+std::string FeatureMapKey(const FeatureMap& map) {
+  std::string key = Fmt("%d %d %d %d %d", int(map.kind), map.count, map.width, map.cols, map.rows);
+  for (int n = 1; n <= kNumbers; ++n) key += Fmt(" %d/%d", map.of[size_t(n)], map.across[size_t(n)]);
+  return key;
+}
+
 FeatureMap NumberFeatures(const GameConfig& config) {
   return Mapped(FeatureKind::Number, config, [](const FeatureMap&, int n) { return n; }, &NoAxis);
 }

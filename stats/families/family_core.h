@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "stats/custom_stat.h"
 #include "stats/combination_values.h"
 #include "stats/stat_list.h"
@@ -70,7 +71,9 @@ using ValueFn = int32_t (*)(const TCustomStat& stat, const Combination& c);
 
 bool Chosen(const TStatDrawArray& selected, MatchRule rule, int32_t value);
 
-template <class Base, ValueFn ValueOf, MatchRule Rule>
+// Keep: the value costs more to compute than to look up (about 30
+// instructions), so batches read it from values kept for the full set.
+template <class Base, ValueFn ValueOf, MatchRule Rule, bool Keep = false>
 class SingleValueStat : public Base {
  public:
   SingleValueStat(const TStatList& r, const StatClassInfo& info, int index) : Base(r, info, index) {}
@@ -86,8 +89,11 @@ class SingleValueStat : public Base {
     TCustomStat::CollectCombinationValues(c, values);
     AddInt(this->Work, values, Value(c), false);
   }
+  // The batches read the values kept for the full set; one by one, a value
+  // is computed, so that the two can be held against each other.
   void CountCombinationValues(const Combination* combs, size_t n, ValueCounts& counts) override {
-    for (size_t i = 0; i < n; ++i) counts.AddInt(Value(combs[i]));
+    const Kept kept(*this);
+    for (size_t i = 0; i < n; ++i) counts.AddInt(kept.Of(combs[i]));
   }
   bool MatchesCombination(const Combination& c, const TStatDrawArray& selected, int, bool, FilterMode) override {
     return Chosen(selected, Rule, Value(c));
@@ -95,11 +101,13 @@ class SingleValueStat : public Base {
   void MatchBatch(const Combination* combs, size_t n, const TStatDrawArray& selected, int, bool, FilterMode,
                   uint8_t* out) override {
     const Table table(selected);
-    for (size_t i = 0; i < n; ++i) out[i] = table.Has(selected, Value(combs[i]));
+    const Kept kept(*this);
+    for (size_t i = 0; i < n; ++i) out[i] = table.Has(selected, kept.Of(combs[i]));
   }
   size_t FilterBatch(const Combination* in, size_t n, Combination* out, const TStatDrawArray& selected, int, bool,
                      FilterMode mode) override {
     const Table table(selected);
+    const Kept values(*this);
     const uint8_t drop = mode == FilterMode::RemoveSelected ? 1 : 0;
     size_t kept = 0, i = 0;
     // Apart, each entry is stored as 8 bytes, the last three of which the
@@ -108,17 +116,50 @@ class SingleValueStat : public Base {
       for (; i + 1 < n; ++i) {
         const Combination c = in[i];
         StoreWide(out + kept, in + i);
-        kept += table.Has(selected, Value(c)) ^ drop;
+        kept += table.Has(selected, values.Of(c)) ^ drop;
       }
     for (; i < n; ++i) {
       const Combination c = in[i];  // a copy: the byte stores below may alias it
       out[kept] = c;
-      kept += table.Has(selected, Value(c)) ^ drop;
+      kept += table.Has(selected, values.Of(c)) ^ drop;
     }
     return kept;
   }
 
  private:
+  // The value of every combination, made once for this method and its
+  // configuration (the features of the numbers, where it has them).
+  // Plain pointers: the loops store bytes, which could be anything to the
+  // compiler, and would make it read a vector's bounds again every time.
+  struct Kept {
+    const SingleValueStat& stat;
+    std::shared_ptr<const CombinationValues> values;
+    const uint8_t* narrow = nullptr;
+    const int32_t* wide = nullptr;
+    explicit Kept(SingleValueStat& s) : stat(s), values(Keep ? s.KeptValues() : nullptr) {
+      if (values) {
+        narrow = values->Narrow();
+        wide = values->Wide();
+      }
+    }
+    int32_t Of(const Combination& c) const {
+      if constexpr (Keep) {
+        const int rank = CombinationRank(c);
+        if (rank >= 0) return narrow ? narrow[rank] : wide[rank];
+      }
+      return stat.Value(c);
+    }
+  };
+  std::shared_ptr<const CombinationValues> KeptValues() {
+    if (!kept_) {
+      std::string key = Fmt("%s %d", this->Info().className, this->Index());
+      if constexpr (requires(const Base& b) { b.Map(); }) key += " " + FeatureMapKey(this->Map());
+      kept_ = CachedCombinationValues(key, [this](const Combination& c) { return Value(c); });
+    }
+    return kept_;
+  }
+  std::shared_ptr<const CombinationValues> kept_;
+
   // The answers for -256..255 prepared once per pass; other values are asked.
   struct Table {
     std::array<uint8_t, 512> chosen{};
@@ -133,10 +174,10 @@ class SingleValueStat : public Base {
 };
 
 // The same for a graph statistic: the graph value is the value.
-template <ValueFn ValueOf, MatchRule Rule, class Base = TCustomGraphStat>
-class SingleGraphStat : public SingleValueStat<Base, ValueOf, Rule> {
+template <ValueFn ValueOf, MatchRule Rule, class Base = TCustomGraphStat, bool Keep = false>
+class SingleGraphStat : public SingleValueStat<Base, ValueOf, Rule, Keep> {
  public:
-  using SingleValueStat<Base, ValueOf, Rule>::SingleValueStat;
+  using SingleValueStat<Base, ValueOf, Rule, Keep>::SingleValueStat;
   int32_t GraphValue(const Combination& c, int, int, bool) override { return this->Value(c); }
 };
 
@@ -361,6 +402,9 @@ struct FeatureMap {
   // "01 [1-6]" for a channel, plain decimal otherwise.
   std::string Text(int feature) const;
 };
+
+// Everything a map says of 1..36, as a key of values made from it.
+std::string FeatureMapKey(const FeatureMap& map);
 
 FeatureMap NumberFeatures(const GameConfig& config);
 FeatureMap ChannelFeatures(const GameConfig& config);

@@ -191,8 +191,10 @@ int32_t FeatureValue(const TCustomStat& stat, const Combination& c) {
 
 template <FeatureFn Features, FeatureValueFn Of, BoundFn Candidates>
 class FeatureGraphStat
-    : public SingleGraphStat<&FeatureValue<Features, Of>, MatchRule::Word1, FeatureStat<TCustomGraphStat, Features>> {
-  using Base = SingleGraphStat<&FeatureValue<Features, Of>, MatchRule::Word1, FeatureStat<TCustomGraphStat, Features>>;
+    : public SingleGraphStat<&FeatureValue<Features, Of>, MatchRule::Word1, FeatureStat<TCustomGraphStat, Features>,
+                             true> {
+  using Base =
+      SingleGraphStat<&FeatureValue<Features, Of>, MatchRule::Word1, FeatureStat<TCustomGraphStat, Features>, true>;
 
  public:
   using Base::Base;

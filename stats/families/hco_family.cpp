@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/text.h"
-#include "stats/combination_values.h"
 #include "stats/families/families.h"
 #include "stats/families/family_core.h"
 
@@ -39,12 +38,8 @@ Characteristic CharacteristicNumber(const Combination& c, int mode) {
 }
 
 template <int Mode>
-int32_t ComputeCharacteristic(const Combination& c) {
-  return CharacteristicNumber(c, Mode).value;
-}
-template <int Mode>
 int32_t CharacteristicOf(const TCustomStat&, const Combination& c) {
-  return KeptValue<&ComputeCharacteristic<Mode>>(Mode == 0 ? "HCO1" : "HCO2", c);
+  return CharacteristicNumber(c, Mode).value;
 }
 
 template <int Mode>

@@ -95,9 +95,9 @@ class TstSequenceLen final : public TCustomNumbersStat {
 
 // ---- SEQS, LENS: one value each; their graphs also count falls.
 template <family::ValueFn Fn, int Lo, int Hi>
-class RunStat : public family::SingleValueStat<TCustomGraphStat, Fn, MatchRule::Word1> {
+class RunStat : public family::SingleValueStat<TCustomGraphStat, Fn, MatchRule::Word1, true> {
  public:
-  using family::SingleValueStat<TCustomGraphStat, Fn, MatchRule::Word1>::SingleValueStat;
+  using family::SingleValueStat<TCustomGraphStat, Fn, MatchRule::Word1, true>::SingleValueStat;
   void CollectCandidates(int lastIndex, TStatDrawArray& values) override {
     TCustomStat::CollectCandidates(lastIndex, values);
     family::AddCandidates(this->Work, values, Lo, Hi);

@@ -2,7 +2,6 @@
 // sums, how the sum moved from the draw before, and sums of two numbers equal
 // to a third.
 #include "core/text.h"
-#include "stats/combination_values.h"
 #include "stats/families/families.h"
 #include "stats/families/family_core.h"
 
@@ -202,7 +201,7 @@ class TstSumPrimeValues final : public SingleGraphStat<&PartialSum<family::IsPri
 };
 
 // ---- S2T3: how often two of the numbers add up to a third.
-int32_t CountTwoMakeThird(const Combination& c) {
+int32_t TwoMakeThird(const TCustomStat&, const Combination& c) {
   int count = 0;
   for (int i = 0; i < kDrawSize; ++i)
     for (int j = 0; j < kDrawSize; ++j)
@@ -210,7 +209,6 @@ int32_t CountTwoMakeThird(const Combination& c) {
         if (i != j && i != k && c[size_t(j)] + c[size_t(k)] == c[size_t(i)]) ++count;
   return count;
 }
-int32_t TwoMakeThird(const TCustomStat&, const Combination& c) { return KeptValue<&CountTwoMakeThird>("S2T3", c); }
 const StatClassInfo kSum2To3{.className = "TstSum2To3", .codeFormat = "S2T3",
                              .titleFormat = "Сумма двух чисел тиража равна третьему числу", .helpCodeFormat = nullptr,
                              .group = 1, .features = kFeatN, .isGraph = true, .create = &MakeStat<class TstSum2To3>};

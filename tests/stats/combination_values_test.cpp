@@ -11,15 +11,10 @@
 namespace px {
 namespace {
 
-TEST(CombinationValues, RanksAreOnePlaceEachAndAnythingElseIsRefused) {
+TEST(CombinationValues, TheRankIsThePlaceInTheFullSetAndAnythingElseIsRefused) {
   const auto& all = FullSet();
-  std::vector<uint8_t> taken(all.size(), 0);
-  for (const Combination& c : all) {
-    const int r = CombinationRank(c);
-    ASSERT_GE(r, 0);
-    ASSERT_LT(size_t(r), all.size());
-    EXPECT_EQ(taken[size_t(r)]++, 0) << CombinationText(c);
-  }
+  // The place in the full set, whose order every filtered list keeps.
+  for (size_t i = 0; i < all.size(); ++i) ASSERT_EQ(CombinationRank(all[i]), int(i)) << CombinationText(all[i]);
   for (const Combination& bad : {Combination{2, 1, 3, 4, 5}, Combination{1, 1, 3, 4, 5}, Combination{0, 1, 3, 4, 5},
                                  Combination{1, 2, 3, 4, 37}, Combination{1, 2, 3, 4, 255}})
     EXPECT_EQ(CombinationRank(bad), -1) << CombinationText(bad);
