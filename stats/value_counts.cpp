@@ -11,13 +11,10 @@ size_t Hash(uint64_t key) {
 }
 }  // namespace
 
-ValueCounts::ValueCounts() : direct_(kDirect, 0), seen_(kDirect, 0), slots_(64) {}
+ValueCounts::ValueCounts()
+    : direct_(kDirect, 0), seen_(kDirect, 0), pairs_(256 * 16, 0), pairSeen_(256 * 16, 0), slots_(64) {}
 
-void ValueCounts::Add(uint64_t key, int32_t n) {
-  if ((key & 0x0000FFFFFFFFFFFFull) == 0 && (key >> 48) < kDirect) {
-    AddKey1(uint16_t(key >> 48), n);
-    return;
-  }
+void ValueCounts::AddHashed(uint64_t key, int32_t n) {
   const size_t mask = slots_.size() - 1;
   for (size_t s = Hash(key) & mask;; s = (s + 1) & mask) {
     Slot& slot = slots_[s];
@@ -52,6 +49,11 @@ void ValueCounts::AddAll(const TStatDrawArray& values) {
 void ValueCounts::Merge(const ValueCounts& other) {
   for (uint32_t k = 0; k < kDirect; ++k)
     if (other.seen_[k]) AddKey1(uint16_t(k), other.direct_[k]);
+  for (size_t at = 0; at < pairs_.size(); ++at)
+    if (other.pairSeen_[at]) {
+      pairs_[at] += other.pairs_[at];
+      pairSeen_[at] = 1;
+    }
   for (const Slot& slot : other.slots_)
     if (slot.used) Add(slot.key, slot.count);
 }
@@ -60,11 +62,11 @@ std::vector<std::pair<uint64_t, int32_t>> ValueCounts::Sorted() const {
   std::vector<std::pair<uint64_t, int32_t>> out;
   for (uint32_t k = 0; k < kDirect; ++k)
     if (seen_[k]) out.emplace_back(uint64_t(k) << 48, direct_[k]);
-  const size_t direct = out.size();
+  for (size_t at = 0; at < pairs_.size(); ++at)
+    if (pairSeen_[at]) out.emplace_back((uint64_t(at >> 4) << 48) | (uint64_t(at & 15) << 32), pairs_[at]);
   for (const Slot& slot : slots_)
     if (slot.used) out.emplace_back(slot.key, slot.count);
-  std::sort(out.begin() + long(direct), out.end());
-  std::inplace_merge(out.begin(), out.begin() + long(direct), out.end());
+  std::sort(out.begin(), out.end());
   return out;
 }
 

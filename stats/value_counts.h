@@ -1,6 +1,7 @@
 // How often each value occurs over many combinations, by key: what a
-// full-set distribution adds up. Small Key1-only keys take a direct table,
-// the rest an open-addressing table; a key counted is kept even at count 0.
+// full-set distribution adds up. Small Key1-only keys and small (Key1, Key2)
+// pairs take direct tables, the rest an open-addressing table; a key counted
+// is kept even at count 0.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,20 @@ class ValueCounts {
     else
       Add((uint64_t(u & 0xFFFF) << 48) | (uint64_t(u >> 16) << 32), n);
   }
-  void Add(uint64_t key, int32_t n = 1);
+  void Add(uint64_t key, int32_t n = 1) {
+    // (Key1, Key2) with small words, the usual (feature, count): a direct table too.
+    if ((key & 0xFFFFFFFFull) == 0) {
+      const uint32_t k1 = uint32_t(key >> 48), k2 = uint32_t(key >> 32) & 0xFFFF;
+      if (k2 == 0 && k1 < kDirect) return AddKey1(uint16_t(k1), n);
+      if (k1 < 256 && k2 < 16) {
+        const size_t at = (k1 << 4) | k2;
+        pairs_[at] += n;
+        pairSeen_[at] = 1;
+        return;
+      }
+    }
+    AddHashed(key, n);
+  }
   // Every entry of a list with its Count.
   void AddAll(const TStatDrawArray& values);
   void Merge(const ValueCounts& other);
@@ -47,9 +61,12 @@ class ValueCounts {
     bool used = false;
   };
   void Grow();
+  void AddHashed(uint64_t key, int32_t n);
 
   std::vector<int32_t> direct_;
   std::vector<uint8_t> seen_;
+  std::vector<int32_t> pairs_;  // by Key1 * 16 + Key2, Key2 >= 1
+  std::vector<uint8_t> pairSeen_;
   std::vector<Slot> slots_;
   size_t used_ = 0;
 };

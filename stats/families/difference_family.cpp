@@ -132,6 +132,13 @@ class TstDiffSame final : public TCustomStat {
                   FilterMode mode, uint8_t* out) override {
     MatchEach(*this, combs, n, selected, lastIndex, sorted, mode, out);
   }
+  void CountCombinationValues(const Combination* combs, size_t n, ValueCounts& counts) override {
+    for (size_t i = 0; i < n; ++i) {
+      const auto b = DifferenceBuckets(combs[i]);
+      for (int j = 0; j < b.n; ++j)
+        counts.Add((uint64_t(uint16_t(b.value[size_t(j)])) << 48) | (uint64_t(uint16_t(b.count[size_t(j)])) << 32));
+    }
+  }
 
  private:
   void Add(const Combination& c, TStatDrawArray& values, bool withPeriods) {

@@ -89,11 +89,11 @@ class SingleValueStat : public Base {
     TCustomStat::CollectCombinationValues(c, values);
     AddInt(this->Work, values, Value(c), false);
   }
-  // The batches read the values kept for the full set; one by one, a value
-  // is computed, so that the two can be held against each other.
+  // The filter batches read the values kept for the full set; one by one, a
+  // value is computed, so that the two can be held against each other. A
+  // count passes every combination once: computing is cheaper than keeping.
   void CountCombinationValues(const Combination* combs, size_t n, ValueCounts& counts) override {
-    const Kept kept(*this);
-    for (size_t i = 0; i < n; ++i) counts.AddInt(kept.Of(combs[i]));
+    for (size_t i = 0; i < n; ++i) counts.AddInt(Value(combs[i]));
   }
   bool MatchesCombination(const Combination& c, const TStatDrawArray& selected, int, bool, FilterMode) override {
     return Chosen(selected, Rule, Value(c));
@@ -153,7 +153,10 @@ class SingleValueStat : public Base {
   std::shared_ptr<const CombinationValues> KeptValues() {
     if (!kept_) {
       std::string key = Fmt("%s %d", this->Info().className, this->Index());
-      if constexpr (requires(const Base& b) { b.Map(); }) key += " " + FeatureMapKey(this->Map());
+      if constexpr (requires(const Base& b) { b.Map(); }) {
+        key += ' ';
+        key += FeatureMapKey(this->Map());
+      }
       kept_ = CachedCombinationValues(key, [this](const Combination& c) { return Value(c); });
     }
     return kept_;

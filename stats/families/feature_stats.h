@@ -108,12 +108,30 @@ class FeatureCountsStat : public FromNumbersStat<FeatureStat<TCustomStat, Featur
       }
   }
   void CountCombinationValues(const Combination* combs, size_t n, ValueCounts& counts) override {
+    // held[f][k]: the combinations with k >= 1 numbers in feature f; the
+    // others hold none of it.
+    std::array<std::array<int32_t, kDrawSize + 1>, 256> held{};
     for (size_t i = 0; i < n; ++i) {
-      const auto in = FeatureCounts(this->map_, combs[i]);
-      for (int k = 0; k < this->map_.count; ++k) {
-        const uint8_t f = this->map_.order[size_t(k)];
-        counts.Add((uint64_t(f) << 48) | (uint64_t(in[f]) << 32));
+      std::array<uint8_t, kDrawSize> feature{}, count{};
+      int distinct = 0;
+      for (uint8_t x : combs[i]) {
+        const uint8_t f = uint8_t(this->map_.Of(x));
+        if (f == 0) continue;  // numbers without a feature count nowhere
+        int at = 0;
+        while (at < distinct && feature[size_t(at)] != f) ++at;
+        if (at == distinct) feature[size_t(distinct++)] = f;
+        ++count[size_t(at)];
       }
+      for (int j = 0; j < distinct; ++j) ++held[feature[size_t(j)]][count[size_t(j)]];
+    }
+    for (int j = 0; j < this->map_.count; ++j) {
+      const uint8_t f = this->map_.order[size_t(j)];
+      int32_t none = int32_t(n);
+      for (int k = 1; k <= kDrawSize; ++k) {
+        none -= held[f][size_t(k)];
+        if (held[f][size_t(k)] > 0) counts.Add((uint64_t(f) << 48) | (uint64_t(k) << 32), held[f][size_t(k)]);
+      }
+      if (none > 0) counts.Add(uint64_t(f) << 48, none);
     }
   }
   bool MatchesCombination(const Combination& c, const TStatDrawArray& selected, int, bool, FilterMode) override {

@@ -43,7 +43,8 @@ int32_t CharacteristicOf(const TCustomStat&, const Combination& c) {
 }
 
 template <int Mode>
-using CharacteristicStat = family::SingleGraphStat<&CharacteristicOf<Mode>, family::MatchRule::Word1>;
+using CharacteristicStat =
+    family::SingleGraphStat<&CharacteristicOf<Mode>, family::MatchRule::Word1, TCustomGraphStat, true>;
 
 // ---- HCO3: only the reference draw gives values: its characteristic number
 // and the multiples of it up to 36, each counted 1 when the draw after the

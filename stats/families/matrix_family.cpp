@@ -110,16 +110,35 @@ class FeatureMaskStat : public family::FromNumbersStat<FeatureStat<TCustomStat, 
 // ---- numbers that touch along a column (one row apart) or along a row (one
 // column apart): per column or row, in the order first met over the pairs
 // of positions, how many such pairs it holds.
-bool Neighbours(const FeatureMap& m, uint8_t a, uint8_t b) {
-  const int f = m.Of(a);
-  return f != 0 && f == m.Of(b) && std::abs(int(m.across[a]) - int(m.across[b])) == 1;
-}
+// (feature, neighbour pairs in it) in the order first met; at most one
+// entry per pair of positions, and no allocation: asked for every combination.
+struct NeighbourList {
+  int n = 0;
+  std::array<SimpleEntry, 10> items{};
+  const SimpleEntry* begin() const { return items.data(); }
+  const SimpleEntry* end() const { return items.data() + n; }
+  size_t size() const { return size_t(n); }
+};
 
-TStatSimpleArray NeighbourPairs(const FeatureMap& m, const Combination& c) {
-  TStatSimpleArray pairs;
+NeighbourList NeighbourPairs(const FeatureMap& m, const Combination& c) {
+  NeighbourList pairs;
+  std::array<int, kDrawSize> feature{}, across{};
+  for (int i = 0; i < kDrawSize; ++i) {
+    feature[size_t(i)] = m.Of(c[size_t(i)]);
+    across[size_t(i)] = m.across[c[size_t(i)]];
+  }
   for (int i = 0; i < kDrawSize - 1; ++i)
-    for (int j = i + 1; j < kDrawSize; ++j)
-      if (Neighbours(m, c[size_t(i)], c[size_t(j)])) CountAdd(pairs, m.Of(c[size_t(i)]), 1);
+    for (int j = i + 1; j < kDrawSize; ++j) {
+      // One feature, one step apart across it.
+      const int key = feature[size_t(i)];
+      if (key == 0 || key != feature[size_t(j)] || std::abs(across[size_t(i)] - across[size_t(j)]) != 1) continue;
+      SimpleEntry* e = std::find_if(pairs.items.data(), pairs.items.data() + pairs.n,
+                                    [&](const SimpleEntry& x) { return x.Key == key; });
+      if (e != pairs.items.data() + pairs.n)
+        ++e->Count;
+      else
+        pairs.items[size_t(pairs.n++)] = SimpleEntry{key, 1};
+    }
   return pairs;
 }
 
@@ -140,6 +159,11 @@ class NeighbourPairsStat : public family::FromNumbersStat<FeatureStat<TCustomSta
   void MatchBatch(const Combination* combs, size_t n, const TStatDrawArray& selected, int lastIndex, bool sorted,
                   FilterMode mode, uint8_t* out) override {
     MatchEach(*this, combs, n, selected, lastIndex, sorted, mode, out);
+  }
+  void CountCombinationValues(const Combination* combs, size_t n, ValueCounts& counts) override {
+    for (size_t i = 0; i < n; ++i)
+      for (const SimpleEntry& e : NeighbourPairs(this->map_, combs[i]))
+        counts.Add((uint64_t(uint16_t(e.Key)) << 48) | (uint64_t(uint16_t(e.Count + 1)) << 32));
   }
 
  private:

@@ -81,6 +81,12 @@ class TstSequenceLen final : public TCustomNumbersStat {
     const Runs r = RunsOf(c);
     for (int i = 0; i < r.n; ++i) family::AddInt(Work, values, r.length[size_t(i)], false);
   }
+  void CountCombinationValues(const Combination* combs, size_t n, ValueCounts& counts) override {
+    for (size_t i = 0; i < n; ++i) {
+      const Runs r = RunsOf(combs[i]);
+      for (int j = 0; j < r.n; ++j) counts.AddInt(r.length[size_t(j)]);
+    }
+  }
   bool MatchesCombination(const Combination& c, const TStatDrawArray& selected, int, bool, FilterMode) override {
     const Runs r = RunsOf(c);
     for (int i = 0; i < r.n; ++i)

@@ -39,10 +39,8 @@ class TstShreddingStat final : public TCustomGraphStat {
   }
   void CollectCombinationValues(const Combination& c, TStatDrawArray& values) override {
     TCustomStat::CollectCombinationValues(c, values);
-    const int rank = CombinationRank(c);
-    const CombinationValues* known = rank >= 0 ? Known() : nullptr;
-    family::AddInt(Work, values, known ? (*known)[size_t(rank)] : formula_.Value(NumbersOf(c), {}, {}, digits_),
-                   false);
+    // Computed one by one, so that the kept values can be held against it.
+    family::AddInt(Work, values, formula_.Value(NumbersOf(c), {}, {}, digits_), false);
   }
   void CountCombinationValues(const Combination* combs, size_t n, ValueCounts& counts) override {
     const CombinationValues* known = Known();
@@ -69,9 +67,13 @@ class TstShreddingStat final : public TCustomGraphStat {
     const Formula::Numbers p = NumbersOf(ReadDraw(lastIndex, sorted).numbers);
     const Formula::Numbers t = NumbersOf(ReadDraw(lastIndex - 1, sorted).numbers);
     if (const CombinationValues* known = Known()) {
+      const uint8_t* narrow = known->Narrow();
+      const int32_t* wide = known->Wide();
       for (size_t i = 0; i < n; ++i) {
         const int rank = CombinationRank(combs[i]);
-        out[i] = has(rank >= 0 ? (*known)[size_t(rank)] : formula_.Value(NumbersOf(combs[i]), p, t, digits_));
+        out[i] = has(rank < 0          ? formula_.Value(NumbersOf(combs[i]), p, t, digits_)
+                     : narrow != nullptr ? int32_t(narrow[rank])
+                                         : wide[rank]);
       }
       return;
     }

@@ -212,7 +212,7 @@ int32_t TwoMakeThird(const TCustomStat&, const Combination& c) {
 const StatClassInfo kSum2To3{.className = "TstSum2To3", .codeFormat = "S2T3",
                              .titleFormat = "Сумма двух чисел тиража равна третьему числу", .helpCodeFormat = nullptr,
                              .group = 1, .features = kFeatN, .isGraph = true, .create = &MakeStat<class TstSum2To3>};
-class TstSum2To3 final : public SingleGraphStat<&TwoMakeThird, MatchRule::Word1> {
+class TstSum2To3 final : public SingleGraphStat<&TwoMakeThird, MatchRule::Word1, TCustomGraphStat, true> {
  public:
   TstSum2To3(const TStatList& r, int index) : SingleGraphStat(r, kSum2To3, index) {}
 };

@@ -45,12 +45,15 @@ TEST(ValueCounts, CountEveryKeyOnceInKeyOrderWhateverTableItTakes) {
   a.AddInt(-1);          // Key1 0xFFFF, Key2 0xFFFF: hashed
   a.AddInt(70000);       // past Key1
   a.Add(uint64_t(5) << 48, 0);  // counted at zero is still a value
+  const uint64_t pair = (uint64_t(7) << 48) | (uint64_t(3) << 32);  // (feature, count): a table of its own
+  a.Add(pair);
+  b.Add(pair, 4);
   b.AddKey1(7, 2);
   b.AddKey1(5000);
   for (int i = 0; i < 1000; ++i) b.Add((uint64_t(3) << 48) | uint64_t(i));  // grows the table
   a.Merge(b);
   const auto sorted = a.Sorted();
-  ASSERT_EQ(sorted.size(), 1005u);
+  ASSERT_EQ(sorted.size(), 1006u);
   for (size_t i = 1; i < sorted.size(); ++i) EXPECT_LT(sorted[i - 1].first, sorted[i].first);
   auto count = [&](uint64_t key) {
     for (const auto& [k, n] : sorted)
@@ -58,6 +61,7 @@ TEST(ValueCounts, CountEveryKeyOnceInKeyOrderWhateverTableItTakes) {
     return -1;
   };
   EXPECT_EQ(count(uint64_t(7) << 48), 3);
+  EXPECT_EQ(count(pair), 5);
   EXPECT_EQ(count(uint64_t(5) << 48), 0);
   EXPECT_EQ(count(0xFFFFFFFF00000000ull), 1);
   StatValue big;
