@@ -4,6 +4,7 @@
 // rest.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -277,6 +278,14 @@ std::vector<std::array<uint8_t, 4>> TupleGroups(int items, int k, TupleShape sha
 int NumberItems(const TCustomStat&, const Combination& c, std::array<uint16_t, 5>& items);
 int SortedNumberItems(const TCustomStat&, const Combination& c, std::array<uint16_t, 5>& items);
 int DifferenceItems(const TCustomStat&, const Combination& c, std::array<uint16_t, 5>& items);
+// Whether the items are the numbers themselves (a specialisation, not an
+// address compared: not every build may compare those while compiling).
+template <ItemsFn F>
+inline constexpr bool kNumberItems = false;
+template <>
+inline constexpr bool kNumberItems<&NumberItems> = true;
+template <>
+inline constexpr bool kNumberItems<&SortedNumberItems> = true;
 
 template <ItemsFn Items, int M, int K, TupleShape Shape, bool FirstOnlyPeriods, class Base = TCustomStat>
 class TupleStat : public FromNumbersStat<Base> {
@@ -308,7 +317,7 @@ class TupleStat : public FromNumbersStat<Base> {
   }
   void MatchBatch(const Combination* combs, size_t n, const TStatDrawArray& selected, int lastIndex, bool sorted,
                   FilterMode mode, uint8_t* out) override {
-    if constexpr ((Items == &NumberItems || Items == &SortedNumberItems) && M == kDrawSize) {
+    if constexpr (kNumberItems<Items> && M == kDrawSize) {
       // The items are the numbers, ascending in a combination of the list: a
       // tuple is held where its numbers are, with none between them (unless
       // any positions do), and after exactly Index - 1 smaller ones (a run
@@ -348,6 +357,47 @@ class TupleStat : public FromNumbersStat<Base> {
         }
         return;
       }
+    }
+    if constexpr (K <= 3) {
+      // Items below 64, as features and differences are: the selected
+      // tuples as a bit table over six bits an item, one test a group.
+      constexpr uint32_t kItemBits = 6, kItems = 1u << kItemBits;
+      std::vector<uint64_t> chosen((size_t(1) << (kItemBits * K)) / 64 + 1, 0);
+      for (const StatValue& v : selected) {
+        const uint16_t keys[4] = {v.Key1, v.Key2, v.Key3, v.Key4};
+        uint32_t at = 0;
+        bool fits = true;
+        for (int j = 0; j < 4; ++j) {
+          if (j < K)
+            at |= uint32_t(keys[j]) << (kItemBits * uint32_t(j));
+          fits = fits && (j < K ? keys[j] < kItems : keys[j] == 0);
+        }
+        if (fits) chosen[at >> 6] |= uint64_t(1) << (at & 63);
+      }
+      const uint64_t* bits = chosen.data();
+      // Shifts by group and position, in locals the byte stores below
+      // cannot be taken to change.
+      std::array<std::array<uint8_t, 4>, 10> groups{};
+      const size_t count = std::min(groups_.size(), groups.size());
+      std::copy_n(groups_.begin(), count, groups.begin());
+      for (size_t i = 0; i < n; ++i) {
+        std::array<uint16_t, 5> items{};
+        Items(*this, combs[i], items);
+        uint16_t widest = 0;
+        for (int j = 0; j < M; ++j) widest |= items[size_t(j)];
+        if (widest >= kItems || count < groups_.size()) {
+          out[i] = TupleStat::MatchesCombination(combs[i], selected, lastIndex, sorted, mode);
+          continue;
+        }
+        uint8_t hit = 0;
+        for (size_t gi = 0; gi < count; ++gi) {
+          uint32_t at = 0;
+          for (int j = 0; j < K; ++j) at |= uint32_t(items[groups[gi][size_t(j)]]) << (kItemBits * uint32_t(j));
+          hit |= uint8_t((bits[at >> 6] >> (at & 63)) & 1);
+        }
+        out[i] = hit;
+      }
+      return;
     }
     MatchEach(*this, combs, n, selected, lastIndex, sorted, mode, out);
   }

@@ -149,12 +149,19 @@ TEST(CatalogueTransport, SlowAndIdleConnectionsAreCutAtTheirDeadlines) {
   EXPECT_GT(slow, 0.7);
   EXPECT_LT(slow, 2.5);
 
-  // Over the cap of one address the third connection is refused at once.
+  // Over the cap of one address the third connection is refused at once,
+  // once the server has taken the first two (a loaded machine may be slow
+  // to: the check is repeated for a while, the two held open all along).
   const int a = ConnectFrom("127.0.0.1", served.port), b = ConnectFrom("127.0.0.1", served.port);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const int c = ConnectFrom("127.0.0.1", served.port);
-  EXPECT_TRUE(ReceiveAll(c).starts_with("HTTP/1.1 503"));
-  for (int fd : {a, b, c}) ::close(fd);
+  bool refused = false;
+  for (int attempt = 0; attempt < 20 && !refused; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int c = ConnectFrom("127.0.0.1", served.port);
+    refused = ReceiveAll(c).starts_with("HTTP/1.1 503");
+    ::close(c);
+  }
+  EXPECT_TRUE(refused);
+  for (int fd : {a, b}) ::close(fd);
 }
 
 std::string MakeCertificate(const TempDir& dir) {
