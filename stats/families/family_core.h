@@ -390,10 +390,10 @@ class TupleStat : public FromNumbersStat<Base> {
           continue;
         }
         uint8_t hit = 0;
-        for (size_t gi = 0; gi < count; ++gi) {
+        for (size_t gi = 0; gi < count && !hit; ++gi) {
           uint32_t at = 0;
           for (int j = 0; j < K; ++j) at |= uint32_t(items[groups[gi][size_t(j)]]) << (kItemBits * uint32_t(j));
-          hit |= uint8_t((bits[at >> 6] >> (at & 63)) & 1);
+          hit = uint8_t((bits[at >> 6] >> (at & 63)) & 1);
         }
         out[i] = hit;
       }
