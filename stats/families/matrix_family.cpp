@@ -110,39 +110,66 @@ class FeatureMaskStat : public family::FromNumbersStat<FeatureStat<TCustomStat, 
 // ---- numbers that touch along a column (one row apart) or along a row (one
 // column apart): per column or row, in the order first met over the pairs
 // of positions, how many such pairs it holds.
+// The feature of each of five numbers and its place across the feature.
+struct Placed {
+  std::array<int, kDrawSize> feature, across;
+  Placed(const FeatureMap& m, const Combination& c) {
+    for (int i = 0; i < kDrawSize; ++i) {
+      feature[size_t(i)] = m.Of(c[size_t(i)]);
+      across[size_t(i)] = m.across[c[size_t(i)]];
+    }
+  }
+  // Numbers i and j touch: one feature, one step apart across it.
+  bool Touch(int i, int j) const {
+    const int f = feature[size_t(i)];
+    return f != 0 && f == feature[size_t(j)] && std::abs(across[size_t(i)] - across[size_t(j)]) == 1;
+  }
+};
+
 // (feature, neighbour pairs in it) in the order first met; at most one
-// entry per pair of positions, and no allocation: asked for every combination.
+// entry per pair of positions. Asked for every combination: no allocation,
+// and only the entries in use are written.
 struct NeighbourList {
+  struct Entry {
+    int32_t Key, Count;
+  };
   int n = 0;
-  std::array<SimpleEntry, 10> items{};
-  const SimpleEntry* begin() const { return items.data(); }
-  const SimpleEntry* end() const { return items.data() + n; }
+  std::array<Entry, 10> items;
+  const Entry* begin() const { return items.data(); }
+  const Entry* end() const { return items.data() + n; }
   size_t size() const { return size_t(n); }
 };
 
 NeighbourList NeighbourPairs(const FeatureMap& m, const Combination& c) {
   NeighbourList pairs;
-  std::array<int, kDrawSize> feature{}, across{};
-  for (int i = 0; i < kDrawSize; ++i) {
-    feature[size_t(i)] = m.Of(c[size_t(i)]);
-    across[size_t(i)] = m.across[c[size_t(i)]];
-  }
+  const Placed placed(m, c);
   for (int i = 0; i < kDrawSize - 1; ++i)
     for (int j = i + 1; j < kDrawSize; ++j) {
-      // One feature, one step apart across it.
-      const int key = feature[size_t(i)];
-      if (key == 0 || key != feature[size_t(j)] || std::abs(across[size_t(i)] - across[size_t(j)]) != 1) continue;
-      SimpleEntry* e = std::find_if(pairs.items.data(), pairs.items.data() + pairs.n,
-                                    [&](const SimpleEntry& x) { return x.Key == key; });
+      if (!placed.Touch(i, j)) continue;
+      const int key = placed.feature[size_t(i)];
+      auto* e = std::find_if(pairs.items.data(), pairs.items.data() + pairs.n,
+                             [&](const NeighbourList::Entry& x) { return x.Key == key; });
       if (e != pairs.items.data() + pairs.n)
         ++e->Count;
       else
-        pairs.items[size_t(pairs.n++)] = SimpleEntry{key, 1};
+        pairs.items[size_t(pairs.n++)] = NeighbourList::Entry{key, 1};
     }
   return pairs;
 }
 
-int NeighbourFeatures(const FeatureMap& m, const Combination& c, int) { return int(NeighbourPairs(m, c).size()); }
+int NeighbourFeatures(const FeatureMap& m, const Combination& c, int) {
+  // How many features hold a pair: a set of them, without the list.
+  const Placed placed(m, c);
+  uint64_t held = 0;
+  for (int i = 0; i < kDrawSize - 1; ++i)
+    for (int j = i + 1; j < kDrawSize; ++j) {
+      if (!placed.Touch(i, j)) continue;
+      const int f = placed.feature[size_t(i)];
+      if (f >= 64) return int(NeighbourPairs(m, c).size());
+      held |= uint64_t(1) << f;
+    }
+  return __builtin_popcountll(held);
+}
 
 template <family::FeatureFn Features>
 class NeighbourPairsStat : public family::FromNumbersStat<FeatureStat<TCustomStat, Features>> {
@@ -152,7 +179,7 @@ class NeighbourPairsStat : public family::FromNumbersStat<FeatureStat<TCustomSta
   using Base::Base;
   std::string ValueText(const StatValue& v) const override { return family::TimesText(v.Key1, v.Key2); }
   bool MatchesCombination(const Combination& c, const TStatDrawArray& selected, int, bool, FilterMode) override {
-    for (const SimpleEntry& e : NeighbourPairs(this->map_, c))
+    for (const auto& e : NeighbourPairs(this->map_, c))
       if (HasValue(selected, uint16_t(e.Key), uint16_t(e.Count + 1), 0, 0)) return true;
     return false;
   }
@@ -162,13 +189,13 @@ class NeighbourPairsStat : public family::FromNumbersStat<FeatureStat<TCustomSta
   }
   void CountCombinationValues(const Combination* combs, size_t n, ValueCounts& counts) override {
     for (size_t i = 0; i < n; ++i)
-      for (const SimpleEntry& e : NeighbourPairs(this->map_, combs[i]))
+      for (const auto& e : NeighbourPairs(this->map_, combs[i]))
         counts.Add((uint64_t(uint16_t(e.Key)) << 48) | (uint64_t(uint16_t(e.Count + 1)) << 32));
   }
 
  private:
   void AddValues(const Combination& c, TStatDrawArray& values, bool withPeriods) override {
-    for (const SimpleEntry& e : NeighbourPairs(this->map_, c)) {
+    for (const auto& e : NeighbourPairs(this->map_, c)) {
       this->Work.Key1 = uint16_t(e.Key);
       this->Work.Key2 = uint16_t(e.Count + 1);
       AddValue(values, this->Work, withPeriods);

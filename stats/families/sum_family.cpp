@@ -2,6 +2,7 @@
 // sums, how the sum moved from the draw before, and sums of two numbers equal
 // to a third.
 #include "core/text.h"
+#include "stats/combination_values.h"
 #include "stats/families/families.h"
 #include "stats/families/family_core.h"
 
@@ -202,6 +203,18 @@ class TstSumPrimeValues final : public SingleGraphStat<&PartialSum<family::IsPri
 
 // ---- S2T3: how often two of the numbers add up to a third.
 int32_t TwoMakeThird(const TCustomStat&, const Combination& c) {
+  if (IsAscending(c)) {
+    // Different numbers: each sum of two is at most one of the others.
+    const uint64_t set = (uint64_t(1) << c[0]) | (uint64_t(1) << c[1]) | (uint64_t(1) << c[2]) |
+                         (uint64_t(1) << c[3]) | (uint64_t(1) << c[4]);
+    int count = 0;
+    for (int j = 0; j < kDrawSize; ++j)
+      for (int k = j + 1; k < kDrawSize; ++k) {
+        const int sum = c[size_t(j)] + c[size_t(k)];
+        count += sum <= kNumbers ? int((set >> sum) & 1) : 0;
+      }
+    return count;
+  }
   int count = 0;
   for (int i = 0; i < kDrawSize; ++i)
     for (int j = 0; j < kDrawSize; ++j)
