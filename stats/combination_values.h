@@ -19,7 +19,8 @@ namespace px {
 // Five different numbers of 1..36 in ascending order, as the lists hold them.
 inline bool IsAscending(const Combination& c) {
   // Without early exits: a list's combinations all pass.
-  return (c[0] >= 1) & (c[0] < c[1]) & (c[1] < c[2]) & (c[2] < c[3]) & (c[3] < c[4]) & (c[4] <= kNumbers);
+  return (int(c[0] >= 1) & int(c[0] < c[1]) & int(c[1] < c[2]) & int(c[2] < c[3]) & int(c[3] < c[4]) &
+          int(c[4] <= kNumbers)) != 0;
 }
 
 // Position of an ascending combination of 1..36 in the full set, which is
