@@ -27,7 +27,7 @@ constexpr RankTerms MakeTerms() {
     for (int x = 1; x <= kNumbers; ++x) {
       // The mirror of the number in position j stands in position 4 - j.
       const int32_t colex = int32_t(Choose(kNumbers - x, kDrawSize - j));
-      t[size_t(j)][size_t(x)] = (j == 0 ? int32_t(Choose(kNumbers, kDrawSize)) - 1 : 0) - colex;
+      t[size_t(j)][size_t(x)] = (j == 0 ? kCapacity - 1 : 0) - colex;
     }
   return t;
 }

@@ -23,6 +23,12 @@ inline bool IsAscending(const Combination& c) {
           int(c[4] <= kNumbers)) != 0;
 }
 
+// The numbers of an ascending combination as a set, bit n for n.
+inline uint64_t AscendingSet(const Combination& c) {
+  return (uint64_t(1) << c[0]) | (uint64_t(1) << c[1]) | (uint64_t(1) << c[2]) | (uint64_t(1) << c[3]) |
+         (uint64_t(1) << c[4]);
+}
+
 // Position of an ascending combination of 1..36 in the full set, which is
 // in lexicographic order (0 .. 376,991); -1 for anything else (unsorted,
 // repeated or out of range), which the caller then computes itself. Lists

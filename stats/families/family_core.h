@@ -344,8 +344,7 @@ class TupleStat : public FromNumbersStat<Base> {
             out[i] = TupleStat::MatchesCombination(c, selected, lastIndex, sorted, mode);
             continue;
           }
-          const uint64_t set = (uint64_t(1) << c[0]) | (uint64_t(1) << c[1]) | (uint64_t(1) << c[2]) |
-                               (uint64_t(1) << c[3]) | (uint64_t(1) << c[4]);
+          const uint64_t set = AscendingSet(c);
           uint8_t hit = 0;
           for (int j = 0; j < k; ++j) {
             const Need& need = needs[size_t(j)];
@@ -359,50 +358,54 @@ class TupleStat : public FromNumbersStat<Base> {
       }
     }
     if constexpr (K <= 3) {
-      // Items below 64, as features and differences are: the selected
-      // tuples as a bit table over six bits an item, one test a group.
-      constexpr uint32_t kItemBits = 6, kItems = 1u << kItemBits;
-      std::vector<uint64_t> chosen((size_t(1) << (kItemBits * K)) / 64 + 1, 0);
-      for (const StatValue& v : selected) {
-        const uint16_t keys[4] = {v.Key1, v.Key2, v.Key3, v.Key4};
-        uint32_t at = 0;
-        bool fits = true;
-        for (int j = 0; j < 4; ++j) {
-          if (j < K)
-            at |= uint32_t(keys[j]) << (kItemBits * uint32_t(j));
-          fits = fits && (j < K ? keys[j] < kItems : keys[j] == 0);
-        }
-        if (fits) chosen[at >> 6] |= uint64_t(1) << (at & 63);
-      }
-      const uint64_t* bits = chosen.data();
-      // Shifts by group and position, in locals the byte stores below
-      // cannot be taken to change.
-      std::array<std::array<uint8_t, 4>, 10> groups{};
-      const size_t count = std::min(groups_.size(), groups.size());
-      std::copy_n(groups_.begin(), count, groups.begin());
-      for (size_t i = 0; i < n; ++i) {
-        std::array<uint16_t, 5> items{};
-        Items(*this, combs[i], items);
-        uint16_t widest = 0;
-        for (int j = 0; j < M; ++j) widest |= items[size_t(j)];
-        if (widest >= kItems || count < groups_.size()) {
-          out[i] = TupleStat::MatchesCombination(combs[i], selected, lastIndex, sorted, mode);
-          continue;
-        }
-        uint8_t hit = 0;
-        for (size_t gi = 0; gi < count && !hit; ++gi) {
+      if (groups_.size() <= kMostGroups) {
+        // Items below 64, as features and differences are: the selected
+        // tuples as a bit table over six bits an item, one test a group.
+        constexpr uint32_t kItemBits = 6, kItems = 1u << kItemBits;
+        std::vector<uint64_t> chosen((size_t(1) << (kItemBits * K)) / 64 + 1, 0);
+        for (const StatValue& v : selected) {
+          const uint16_t keys[4] = {v.Key1, v.Key2, v.Key3, v.Key4};
           uint32_t at = 0;
-          for (int j = 0; j < K; ++j) at |= uint32_t(items[groups[gi][size_t(j)]]) << (kItemBits * uint32_t(j));
-          hit = uint8_t((bits[at >> 6] >> (at & 63)) & 1);
+          bool fits = true;
+          for (int j = 0; j < 4; ++j) {
+            if (j < K)
+              at |= uint32_t(keys[j]) << (kItemBits * uint32_t(j));
+            fits = fits && (j < K ? keys[j] < kItems : keys[j] == 0);
+          }
+          if (fits) chosen[at >> 6] |= uint64_t(1) << (at & 63);
         }
-        out[i] = hit;
+        const uint64_t* bits = chosen.data();
+        // Shifts by group and position, in locals the byte stores below
+        // cannot be taken to change.
+        std::array<std::array<uint8_t, 4>, kMostGroups> groups{};
+        const size_t count = groups_.size();
+        std::copy_n(groups_.begin(), count, groups.begin());
+        for (size_t i = 0; i < n; ++i) {
+          std::array<uint16_t, 5> items{};
+          Items(*this, combs[i], items);
+          uint16_t widest = 0;
+          for (int j = 0; j < M; ++j) widest |= items[size_t(j)];
+          if (widest >= kItems) {
+            out[i] = TupleStat::MatchesCombination(combs[i], selected, lastIndex, sorted, mode);
+            continue;
+          }
+          uint8_t hit = 0;
+          for (size_t gi = 0; gi < count && !hit; ++gi) {
+            uint32_t at = 0;
+            for (int j = 0; j < K; ++j) at |= uint32_t(items[groups[gi][size_t(j)]]) << (kItemBits * uint32_t(j));
+            hit = uint8_t((bits[at >> 6] >> (at & 63)) & 1);
+          }
+          out[i] = hit;
+        }
+        return;
       }
-      return;
     }
     MatchEach(*this, combs, n, selected, lastIndex, sorted, mode, out);
   }
 
  private:
+  // Groups of K of five positions: ten at most.
+  static constexpr size_t kMostGroups = 10;
   // The numbers of a value of K ascending numbers of 1..36 (other keys 0) as
   // a set; 0 for any other value.
   static uint64_t AscendingTupleSet(const StatValue& v) {

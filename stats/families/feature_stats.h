@@ -26,8 +26,8 @@ inline int64_t LeadingNumber(const std::string& text) { return IntOr(text.substr
 
 // ---- CHAN, COLS, ROWS, SGMS: the feature of each of the five numbers.
 template <FeatureFn Features, bool ByteKey>
-class EachFeatureStat : public FromNumbersStat<FeatureStat<TCustomNumbersStat, Features>> {
-  using Base = FromNumbersStat<FeatureStat<TCustomNumbersStat, Features>>;
+class EachFeatureStat : public FromNumbersStat<AnyNumberStat<FeatureStat<TCustomNumbersStat, Features>>> {
+  using Base = FromNumbersStat<AnyNumberStat<FeatureStat<TCustomNumbersStat, Features>>>;
 
  public:
   using Base::Base;
@@ -47,34 +47,16 @@ class EachFeatureStat : public FromNumbersStat<FeatureStat<TCustomNumbersStat, F
       for (uint8_t x : combs[i])
         if (const int f = this->map_.Of(x); f != 0) counts.AddKey1(uint16_t(f));
   }
-  bool MatchesCombination(const Combination& c, const TStatDrawArray& selected, int, bool, FilterMode) override {
-    for (uint8_t n : c)
-      if (const int f = this->map_.Of(n); f != 0 && Chosen(selected, f)) return true;
-    return false;
-  }
-  void MatchBatch(const Combination* combs, size_t n, const TStatDrawArray& selected, int, bool, FilterMode,
-                  uint8_t* out) override {
-    MatchAnyNumber(ChosenNumbers(selected), combs, n, out);
-  }
-  size_t FilterBatch(const Combination* in, size_t n, Combination* out, const TStatDrawArray& selected, int, bool,
-                     FilterMode mode) override {
-    return FilterAnyNumber(ChosenNumbers(selected), in, n, out, mode);
-  }
-  std::optional<uint64_t> RemovedNumbers(const TStatDrawArray& selected, FilterMode mode) const override {
-    if (mode != FilterMode::RemoveSelected) return std::nullopt;
-    return ChosenSet(ChosenNumbers(selected));
+
+ protected:
+  // A number matches when its feature is chosen.
+  bool NumberChosen(const TStatDrawArray& selected, uint8_t n) const override {
+    const int f = this->map_.Of(n);
+    if (f == 0) return false;
+    return ByteKey ? HasByteKey(selected, 1, uint8_t(f)) : HasWordKey(selected, 1, uint16_t(f));
   }
 
  private:
-  static bool Chosen(const TStatDrawArray& selected, int f) {
-    return ByteKey ? HasByteKey(selected, 1, uint8_t(f)) : HasWordKey(selected, 1, uint16_t(f));
-  }
-  // Per number: whether its feature is chosen.
-  NumberTable ChosenNumbers(const TStatDrawArray& selected) const {
-    NumberTable byFeature{};
-    for (int f = 1; f < 256; ++f) byFeature[size_t(f)] = Chosen(selected, f) ? 1 : 0;
-    return ByNumber(this->map_, byFeature);
-  }
   void AddValues(const Combination& c, TStatDrawArray& values, bool withPeriods) override {
     for (uint8_t n : c) {
       const int f = this->map_.Of(n);

@@ -205,8 +205,7 @@ class TstSumPrimeValues final : public SingleGraphStat<&PartialSum<family::IsPri
 int32_t TwoMakeThird(const TCustomStat&, const Combination& c) {
   if (IsAscending(c)) {
     // Different numbers: each sum of two is at most one of the others.
-    const uint64_t set = (uint64_t(1) << c[0]) | (uint64_t(1) << c[1]) | (uint64_t(1) << c[2]) |
-                         (uint64_t(1) << c[3]) | (uint64_t(1) << c[4]);
+    const uint64_t set = AscendingSet(c);
     int count = 0;
     for (int j = 0; j < kDrawSize; ++j)
       for (int k = j + 1; k < kDrawSize; ++k) {
