@@ -31,9 +31,10 @@ if [ ! -f "$data/Pentalux5_5v36.ldr" ]; then
     # System 1: a 10-number system for the system game ("3 if 4"), downloaded below.
     "$cli" --data-dir "$demo_dir" systems publish "$root/demo/demo_system_10.txt" --numbers 10 \
       --title "Демонстрационная система на 10 чисел" >/dev/null
-    for wheel in 6:2:5 6:3:5 7:3:5 8:3:5 8:3:4 9:3:5 9:2:3 10:3:5 10:4:5 11:3:5 12:3:5 12:2:4; do
+    # The wheels come from the shipped table of designs: no search at first start.
+    for wheel in 6:2:5 6:3:5 7:3:5 8:3:5 8:3:4 9:3:5 9:2:3 10:3:5 10:4:5 11:3:5 11:4:4 12:3:5 15:3:4 20:3:5; do
       IFS=: read -r k t m <<<"$wheel"
-      "$cli" --data-dir "$demo_dir" systems build --numbers "$k" --guarantee "$t:$m" --publish >/dev/null
+      "$cli" --data-dir "$demo_dir" systems build --numbers "$k" --guarantee "$t:$m" --publish >/dev/null 2>&1
     done
     mkdir -p "$data/Systems"
     cp "$demo_dir/Systems/catalogue.db" "$data/Systems/catalogue.db"

@@ -1,5 +1,5 @@
 // The catalogue's list answer of 1,000 systems read back, and the wheel
-// builder for the largest demonstration wheels.
+// search: the lines it reaches in 1 s and 10 s from its own start.
 #include <benchmark/benchmark.h>
 
 #include "catalogue/codec.h"
@@ -30,10 +30,25 @@ void BM_ListAnswer1000(benchmark::State& state) {
 }
 BENCHMARK(BM_ListAnswer1000)->Unit(benchmark::kMillisecond);
 
-void BM_Wheel(benchmark::State& state) {
-  const int k = int(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(px::BuildWheel(k, {3, 5}));
+// From a quick cover, not the shipped design. Args: k, t, m, seconds.
+// Counters: the lines reached and the lower bound.
+void BM_WheelSearch(benchmark::State& state) {
+  const int k = int(state.range(0)), t = int(state.range(1)), m = int(state.range(2));
+  px::WheelSearchOptions options;
+  options.seconds = double(state.range(3));
+  options.seed = 1;
+  size_t lines = 0;
+  for (auto _ : state) lines = px::SearchWheel(k, t, m, px::StartingCover(k, t, m, 1), options).size();
+  state.counters["lines"] = double(lines);
+  state.counters["bound"] = px::WheelLowerBound(k, t, m);
 }
-BENCHMARK(BM_Wheel)->Arg(12)->Arg(14)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WheelSearch)
+    ->Args({11, 4, 4, 1})
+    ->Args({11, 4, 4, 10})
+    ->Args({15, 3, 3, 1})
+    ->Args({15, 3, 3, 10})
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

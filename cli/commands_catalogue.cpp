@@ -299,27 +299,57 @@ void RegisterCatalogueCommands(CLI::App& app, Action& chosen) {
   auto b = std::make_shared<PublishArgs>();
   auto guarantee = std::make_shared<std::string>();
   auto publishIt = std::make_shared<bool>(false);
+  auto how = std::make_shared<WheelBuildOptions>();
+  auto asDesign = std::make_shared<bool>(false);
   auto* build = systems->add_subcommand("build", "Построить колесо с гарантией (комбинации в stdout)");
-  build->add_option("--numbers", b->numbers, "Количество чисел")->required()->check(CLI::Range(kSystemMinNumbers, kWheelMaxNumbers));
+  build->add_option("--numbers", b->numbers, "Количество чисел")->required()->check(CLI::Range(kSystemMinNumbers, kSystemMaxNumbers));
   build->add_option("--guarantee", *guarantee, "T:M: T совпадений, если M выпавших чисел среди выбранных")->required();
+  build->add_option("--seconds", how->search.seconds, "Предел времени поиска, секунд (0 - без предела)")->capture_default_str()
+      ->check(CLI::Range(0.0, 86400.0));
+  build->add_option("--seed", how->search.seed, "Начальное число поиска: то же число - тот же путь")->capture_default_str();
+  build->add_option("--moves", how->search.moves, "Предел шагов поиска (0 - без предела): результат не зависит от машины")->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
+  build->add_flag("--improve", how->improve, "Искать дальше поставляемой схемы");
   build->add_flag("--publish", *publishIt, "Добавить в каталог вместо вывода");
+  build->add_flag("--as-design", *asDesign, "Вывести как схему таблицы колёс (K T M и строки в base 36)");
   build->add_option("--title", b->title, "Название при добавлении");
   build->add_option("--url", b->url, "Ссылка при добавлении");
-  build->callback([&chosen, b, guarantee, publishIt] {
-    chosen = [b, guarantee, publishIt](Context& c) {
+  build->callback([&chosen, b, guarantee, publishIt, how, asDesign] {
+    chosen = [b, guarantee, publishIt, how, asDesign](Context& c) {
       WheelGuarantee g;
       try {
         g = ParseWheelGuarantee(*guarantee);
       } catch (const Error& e) {
         throw CommandExit(2, e.what());
       }
-      const Wheel wheel = BuildWheel(b->numbers, g);
+      WheelBuildOptions options = *how;
+      // A line a second at most: a terminal and a log read it alike. Ctrl+C
+      // ends the search with the best wheel found so far.
+      InterruptScope interrupt;
+      auto shown = std::make_shared<double>(-1);
+      options.search.progress = [shown, &c](const WheelProgress& p) {
+        if (p.seconds - *shown >= 1) {
+          *shown = p.seconds;
+          c.host.ShowInfo(Fmt("Поиск колеса: строк %d, лучшее %d, граница %d, %.0f с", p.lines, p.best, p.bound,
+                              p.seconds));
+        }
+        return !InterruptScope::Requested();
+      };
+      const Wheel wheel = BuildWheel(b->numbers, g, options);
+      c.host.ShowInfo(Fmt("Колесо: %zu комбинаций%s, граница %d", wheel.lines.size(),
+                          wheel.shipped ? " (поставляемая схема)" : "", wheel.bound));
+      if (*asDesign) {
+        std::vector<WheelMask> masks;
+        for (const SystemLine& line : wheel.lines) masks.push_back(MaskOfLine(line));
+        c.out << WheelDesignText(b->numbers, g, masks);
+        return;
+      }
       if (!*publishIt) {
         for (const std::string& line : SplitSystemLines(SystemText(wheel.lines))) c.out << line << '\n';
         return;
       }
       PublishArgs a = *b;
-      if (Trim(a.title).empty()) a.title = Fmt("Колесо %d чисел, гарантия %d из %d", a.numbers, g.t, g.m);
+      if (Trim(a.title).empty()) a.title = WheelTitle(a.numbers, g);
       a.descr = WheelDescription(a.numbers, g, wheel);
       const OnlineIdentity user = LoadOnlineIdentity(c.env, IdentityPath(c));
       Publish(c, PublishData(c, user, a, SystemText(wheel.lines)));

@@ -23,6 +23,15 @@ inline constexpr const char* kDataBaseName = "Pentalux5_5v36";
 // distinct and ascending; a draw keeps its drawn order.
 using Combination = std::array<uint8_t, kDrawSize>;
 
+// The bits set in x. The baseline x86-64 has no popcount instruction, and
+// the compiler's fallback is a call per word: this is a dozen instructions inline.
+inline int PopCount(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return int((x * 0x0101010101010101ull) >> 56);
+}
+
 // Copies the entry at `from` with one 8-byte move instead of a 4- and a
 // 1-byte one: three bytes past each are read and written, so both must have
 // an entry after them, and they must not overlap.

@@ -1,7 +1,6 @@
 #include "stakes/system_check.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "core/arith.h"
 #include "core/errors.h"
@@ -67,11 +66,11 @@ class Walk {
     atLeast[0] = int64_t(n_);
     for (size_t w = 0; w < words_; ++w) {
       const uint64_t ge2 = c1[w] | c2[w];
-      atLeast[1] += std::popcount(ge2 | c0[w]);
-      atLeast[2] += std::popcount(ge2);
-      atLeast[3] += std::popcount(c2[w] | (c1[w] & c0[w]));
-      atLeast[4] += std::popcount(c2[w]);
-      atLeast[5] += std::popcount(c2[w] & c0[w]);
+      atLeast[1] += PopCount(ge2 | c0[w]);
+      atLeast[2] += PopCount(ge2);
+      atLeast[3] += PopCount(c2[w] | (c1[w] & c0[w]));
+      atLeast[4] += PopCount(c2[w]);
+      atLeast[5] += PopCount(c2[w] & c0[w]);
     }
     int best = 0;
     std::array<int64_t, 6> exactly{};

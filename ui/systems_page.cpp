@@ -16,11 +16,13 @@
 #include "catalogue/account.h"
 #include "core/text.h"
 #include "frame/frame.h"
+#include "stakes/system_build.h"
 #include "ui/command_bar.h"
 #include "ui/context_menu.h"
 #include "ui/list_view.h"
 #include "ui/page_context.h"
 #include "ui/system_dialog.h"
+#include "ui/wheel_build_dialog.h"
 
 namespace px::ui {
 
@@ -328,6 +330,7 @@ void SystemsPage::BindCommands(CommandBinder& c) {
     const CatalogueRow* row = CurrentEntry();
     return Shown() && row && row->info.id > 0 && list_->Owner(*row) == SystemOwner::Own;
   });
+  c.Bind("SystemsBuild", [this] { BuildSystem(); }, shown);
   c.Bind("SystemsIdentity", [this] { EditIdentity(); }, [this] { return frame_.Systems() != nullptr; });
   BindCommandBar(buttons_, std::array<QAction*, 5>{c.Action("SystemsDownload"), c.Action("SystemsRefresh"),
                                                     c.Action("SystemsAdd"), c.Action("SystemsProp"),
@@ -420,13 +423,35 @@ bool SystemsPage::ReadyToPublish() {
 
 void SystemsPage::Add() {
   if (!ReadyToPublish() && (!EditIdentity() || !ReadyToPublish())) return;
-  CatalogueList& list = EnsureList();
   tSystemData data;
-  data.author = list.User().name;
+  data.author = EnsureList().User().name;
+  PublishThroughDialog(data);
+}
+
+void SystemsPage::BuildSystem() {
+  WheelBuildDialog build([this](const std::string& text) { context_.GetHost().ShowError(text); }, this);
+  if (!context_.RunDialog(build) || !build.Result()) return;
+  const Wheel& wheel = *build.Result();
+  tSystemData data;
+  data.author = EnsureList().User().name;
+  data.numberCount = uint8_t(build.Numbers());
+  data.title = WheelTitle(build.Numbers(), build.Guarantee());
+  data.description = WheelDescription(build.Numbers(), build.Guarantee(), wheel);
+  data.combinations = SystemText(wheel.lines);
+  data.combinationCount = int32_t(wheel.lines.size());
+  PublishThroughDialog(data);
+}
+
+void SystemsPage::PublishThroughDialog(const tSystemData& data) {
   TFormSystem dialog(context_, data, true, this);
   if (!context_.RunDialog(dialog)) return;
+  // A wheel may be built before there is an author: asked for on publishing.
+  if (!ReadyToPublish() && (!EditIdentity() || !ReadyToPublish())) return;
+  tSystemData published = dialog.Data();
+  if (Trim(published.author).empty()) published.author = EnsureList().User().name;
+  CatalogueList& list = EnsureList();
   TTemplateMain::Busy busy(frame_);
-  const std::optional<int32_t> id = list.Add(dialog.Data());
+  const std::optional<int32_t> id = list.Add(published);
   model_->Reload();
   if (id) SelectId(*id);
   FitColumns(*view_);

@@ -95,6 +95,9 @@ class SystemsPage final : public QWidget, public CommandOwner {
   void Add();
   void Properties();
   void DeleteCurrent();
+  // "Построить систему...": a wheel searched for, then shown in the system
+  // dialog to publish or save.
+  void BuildSystem();
   // The user dialog; true when a new identity was stored. A registration
   // shows the new key once.
   bool EditIdentity();
@@ -115,6 +118,8 @@ class SystemsPage final : public QWidget, public CommandOwner {
  private:
   CatalogueList& EnsureList();
   bool ReadyToPublish();
+  // The system dialog over `data`; OK publishes it.
+  void PublishThroughDialog(const tSystemData& data);
   OnlineIdentity LoadUser();
   std::vector<int32_t> SelectedIds() const;
   const CatalogueRow* CurrentEntry() const;

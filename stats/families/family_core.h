@@ -349,7 +349,7 @@ class TupleStat : public FromNumbersStat<Base> {
           for (int j = 0; j < k; ++j) {
             const Need& need = needs[size_t(j)];
             bool held = (set & need.span) == need.numbers;
-            if constexpr (Shape == TupleShape::From) held = held && __builtin_popcountll(set & need.below) == before;
+            if constexpr (Shape == TupleShape::From) held = held && PopCount(set & need.below) == before;
             hit |= held ? 1 : 0;
           }
           out[i] = hit;
@@ -499,7 +499,7 @@ inline int Shifted(int x, int s) {
 NumberSet64 SetOf(const Combination& c, int shift = 0);
 NumberSet64 DrawSet(const TCustomStat& stat, int index, int shift = 0);
 inline bool InSet(NumberSet64 set, int n) { return n >= 1 && n <= kNumbers && ((set >> n) & 1); }
-inline int SetSize(NumberSet64 set) { return __builtin_popcountll(set); }
+inline int SetSize(NumberSet64 set) { return PopCount(set); }
 
 // A statistic base that holds the features of its configuration.
 template <class Base, FeatureFn Features>

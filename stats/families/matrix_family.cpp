@@ -168,7 +168,7 @@ int NeighbourFeatures(const FeatureMap& m, const Combination& c, int) {
       if (f >= 64) return int(NeighbourPairs(m, c).size());
       held |= uint64_t(1) << f;
     }
-  return __builtin_popcountll(held);
+  return PopCount(held);
 }
 
 template <family::FeatureFn Features>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "catalogue/account.h"
 #include "catalogue/client.h"
 #include "catalogue/store.h"
@@ -30,11 +32,41 @@ TEST(WheelBuilder, EveryWheelHoldsItsGuaranteeAndNeedsEachOfItsLines) {
   EXPECT_EQ(BuildWheel(7, {5, 5}).lines.size(), 21u);
   EXPECT_EQ(ParseWheelGuarantee("3:5").t, 3);
   EXPECT_EQ(ParseWheelGuarantee("3:5").m, 5);
-  for (const char* bad : {"", "3", "0:5", "4:3", "2:6", "1:1", "x:y"}) EXPECT_THROW(ParseWheelGuarantee(bad), Error) << bad;
+  EXPECT_EQ(ParseWheelGuarantee("1:1").m, 1);
+  for (const char* bad : {"", "3", "0:5", "4:3", "2:6", "0:0", "x:y"}) EXPECT_THROW(ParseWheelGuarantee(bad), Error) << bad;
   EXPECT_THROW(BuildWheel(5, {2, 5}), Error);
-  EXPECT_THROW(BuildWheel(kWheelMaxNumbers + 1, {2, 5}), Error);
+  EXPECT_THROW(BuildWheel(kSystemMaxNumbers + 1, {2, 5}), Error);
   const std::string descr = WheelDescription(10, {3, 5}, BuildWheel(10, {3, 5}));
   EXPECT_NE(descr.find("не менее 3"), std::string::npos);
+}
+
+// Twenty numbers searched past the shipped design within the time limit,
+// the lines printed holding the guarantee; the same seed and moves, the same lines.
+TEST(WheelBuilder, TheToolSearchesTwentyNumbersWithinItsLimitAndRepeatsItsPath) {
+  TempDir dir;
+  for (const char* guarantee : {"3:3", "4:5"}) {
+    const auto began = std::chrono::steady_clock::now();
+    auto built = RunCliIn(dir.Path(), {"systems", "build", "--numbers", "20", "--guarantee", guarantee, "--improve",
+                                       "--seconds", "2"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    ASSERT_EQ(built.code, 0) << built.err;
+    EXPECT_LT(seconds, 6) << guarantee;  // the check and the start are small beside the search
+    const std::vector<SystemLine> lines = ParseSystemText(built.out, 20, "out");
+    EXPECT_TRUE(WheelHolds(lines, 20, ParseWheelGuarantee(guarantee))) << guarantee;
+    EXPECT_NE(built.err.find("Поиск колеса"), std::string::npos) << built.err;
+    // Never more lines than the shipped design it started from.
+    EXPECT_LE(lines.size(), ShippedWheelDesigns().at({20, guarantee[0] - '0', guarantee[2] - '0'}).size());
+  }
+  auto fixed = [&] {
+    return RunCliIn(dir.Path(), {"systems", "build", "--numbers", "16", "--guarantee", "2:3", "--improve", "--seconds",
+                                 "0", "--moves", "30000", "--seed", "9", "--as-design"});
+  };
+  const auto a = fixed(), b = fixed();
+  ASSERT_EQ(a.code, 0) << a.err;
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_EQ(a.out.substr(0, 7), "16 2 3\n");
+  EXPECT_EQ(ParseWheelDesigns(a.out).size(), 1u);
+  EXPECT_EQ(RunCliIn(dir.Path(), {"systems", "build", "--numbers", "37", "--guarantee", "2:3"}).code, 2);
 }
 
 TEST(CliCatalogue, PublishListDownloadDeleteThroughTheToolEitherWay) {

@@ -11,10 +11,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QCheckBox>
+#include <QSpinBox>
 #include <QToolButton>
+#include <chrono>
 #include <filesystem>
 
 #include "catalogue/account.h"
@@ -25,6 +29,7 @@
 #include "core/ini.h"
 #include "core/text.h"
 #include "frame/frame.h"
+#include "stakes/system_build.h"
 #include "support/loopback.h"
 #include "tests/catalogue/catalogue_support.h"
 #include "tests/ui/window_fixture.h"
@@ -32,6 +37,7 @@
 #include "ui/page_context.h"
 #include "ui/system_dialog.h"
 #include "ui/systems_page.h"
+#include "ui/wheel_build_dialog.h"
 
 namespace px {
 namespace {
@@ -161,7 +167,8 @@ TEST_F(SystemsPageTest, TheTabListsTheCatalogueAtStartWithItsColumnsIconsAndComm
   std::vector<std::string> names;
   for (QAction* a : menu->actions()) names.push_back(a->isSeparator() ? "-" : a->objectName().toStdString());
   EXPECT_EQ(names, (std::vector<std::string>{"SystemsOn", "-", "SystemsDownload", "-", "SystemsRefresh", "-",
-                                             "SystemsAdd", "SystemsProp", "SystemsDel", "-", "SystemsIdentity"}));
+                                             "SystemsAdd", "SystemsProp", "SystemsDel", "-", "SystemsBuild", "-",
+                                             "SystemsIdentity"}));
   // The list's pop-up menu, "Свойства" its default item.
   std::unique_ptr<QMenu> popup = ui::BuildContextMenu(View());
   ASSERT_NE(popup, nullptr);
@@ -446,6 +453,91 @@ TEST_F(SystemsPageTest, TheDialogsFieldsMenuAndDigitsOnlyInputs) {
       EXPECT_TRUE(a->isEnabled());
     }
   }
+}
+
+// "Построить систему...": a shipped design at once, a refused guarantee, a
+// search stopped mid-way with its best cover, and the wheel published
+// through the system dialog with its title, description and lines.
+TEST_F(SystemsPageTest, AWheelIsBuiltStoppedOrRefusedAndPublishedThroughTheSystemDialog) {
+  Open();
+  EXPECT_TRUE(Enabled("SystemsBuild"));
+  // More matches than drawn numbers: said, and nothing built.
+  dialogs.push_back([&](QDialog& d) {
+    auto& b = dynamic_cast<ui::WheelBuildDialog&>(d);
+    b.NumbersField()->setValue(11);
+    b.MatchesField()->setValue(4);
+    b.DrawnField()->setValue(3);
+    EXPECT_FALSE(b.Build());
+    EXPECT_FALSE(b.Result());
+    return false;
+  });
+  ASSERT_TRUE(window->Trigger("SystemsBuild"));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].second.find("Совпадений не может быть больше"), std::string::npos);
+  ClearMessages();
+
+  // A search over 20 numbers stopped from its progress: the best cover so far, whole.
+  int stoppedLines = 0;
+  dialogs.push_back([&](QDialog& d) {
+    auto& b = dynamic_cast<ui::WheelBuildDialog&>(d);
+    b.NumbersField()->setValue(20);
+    b.MatchesField()->setValue(3);
+    b.DrawnField()->setValue(3);
+    b.ImproveBox()->setChecked(true);
+    b.SecondsField()->setValue(600);
+    int seen = 0;
+    QObject::connect(b.Progress(), &QProgressBar::valueChanged, &b, [&] {
+      if (!b.Running()) return;  // the bar's reset and its full end
+      EXPECT_TRUE(b.StopButton()->isEnabled());
+      EXPECT_FALSE(b.BuildButton()->isEnabled());
+      if (++seen == 3) b.StopButton()->click();
+    });
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_TRUE(b.Build());
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30));
+    EXPECT_GE(seen, 3);
+    EXPECT_FALSE(b.Running());
+    EXPECT_TRUE(b.Result() && WheelHolds(b.Result()->lines, 20, {3, 3}));
+    // Searched on from the shipped design: never larger.
+    stoppedLines = b.Result() ? int(b.Result()->lines.size()) : -1;
+    EXPECT_LE(stoppedLines, int(ShippedWheelDesigns().at({20, 3, 3}).size()));
+    return true;
+  });
+  // The system dialog that follows it is closed: nothing published.
+  dialogs.push_back([&](QDialog& d) {
+    EXPECT_EQ(dynamic_cast<ui::TFormSystem&>(d).CountField()->text().toInt(), stoppedLines);
+    return false;
+  });
+  ASSERT_TRUE(window->Trigger("SystemsBuild"));
+
+  // The shipped S(4,5,11): 66 lines at once, then published.
+  auto systems = [&] {
+    return std::count_if(List().Rows().begin(), List().Rows().end(), [](const CatalogueRow& r) { return r.info.id > 0; });
+  };
+  const auto before = systems();
+  dialogs.push_back([&](QDialog& d) {
+    auto& b = dynamic_cast<ui::WheelBuildDialog&>(d);
+    b.NumbersField()->setValue(11);
+    b.MatchesField()->setValue(4);
+    b.DrawnField()->setValue(4);
+    EXPECT_TRUE(b.Build());
+    EXPECT_TRUE(b.Result()->shipped);
+    EXPECT_NE(b.State()->text().indexOf(U("66")), -1);
+    return true;
+  });
+  dialogs.push_back([&](QDialog& d) {
+    auto& s = dynamic_cast<ui::TFormSystem&>(d);
+    EXPECT_EQ(s.TitleField()->text(), U("Колесо 11 чисел, гарантия 4 из 4"));
+    EXPECT_EQ(s.NumbersField()->text(), "11");
+    EXPECT_EQ(s.CountField()->text(), "66");
+    EXPECT_NE(s.DescriptionField()->toPlainText().indexOf(U("не менее 4")), -1);
+    const bool accepted = s.Accept();
+    EXPECT_TRUE(accepted);
+    return accepted;
+  });
+  ASSERT_TRUE(window->Trigger("SystemsBuild"));
+  EXPECT_EQ(systems(), before + 1);
+  EXPECT_TRUE(messages.empty()) << messages.front().second;
 }
 
 TEST_F(SystemsPageTest, AnAnswerWithoutAListShowsThePlaceholderThatNoCommandTouches) {
