@@ -42,7 +42,8 @@ WheelBuildDialog::WheelBuildDialog(std::function<void(const std::string&)> showE
   progress_->setRange(0, 1000);
   progress_->setValue(0);
   state_ = new QLabel(this);
-  state_->setMinimumWidth(360);
+  state_->setWordWrap(true);
+  setMinimumWidth(460);
 
   auto* form = new QFormLayout;
   form->addRow(U("Количество чисел:"), numbers_);
