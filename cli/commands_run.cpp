@@ -44,26 +44,15 @@ struct EvaluateArgs {
 };
 
 // The tool's host with Ctrl+C as the stop request.
-class InterruptibleHost final : public Host {
+class InterruptibleHost final : public HostWrapper {
  public:
-  explicit InterruptibleHost(Host& inner) : inner_(inner) {}
-  void SetStatusText(const std::string& text) override { inner_.SetStatusText(text); }
+  using HostWrapper::HostWrapper;
   void ShowError(const std::string& text) override {
     ++errors;
-    inner_.ShowError(text);
+    HostWrapper::ShowError(text);
   }
-  void ShowInfo(const std::string& text) override { inner_.ShowInfo(text); }
-  void ShowWarning(const std::string& text) override { inner_.ShowWarning(text); }
-  bool AskYesNo(const std::string& text) override { return inner_.AskYesNo(text); }
+  bool StopRequested() override { return InterruptScope::Requested() || HostWrapper::StopRequested(); }
   int errors = 0;
-  bool AskYesNoAs(const std::string& caption, const std::string& text) override {
-    return inner_.AskYesNoAs(caption, text);
-  }
-  void ProcessEvents() override { inner_.ProcessEvents(); }
-  bool StopRequested() override { return InterruptScope::Requested() || inner_.StopRequested(); }
-
- private:
-  Host& inner_;
 };
 
 // Stakes are printed as they are made, so a long run shows its progress and

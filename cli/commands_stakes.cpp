@@ -141,20 +141,17 @@ namespace {
 
 // The retry question of the download: --yes retries, a few times at most, so
 // an unreachable site cannot keep the command running for ever.
-class RetryAnswers final : public Host {
+class RetryAnswers final : public HostWrapper {
  public:
-  RetryAnswers(Host& inner, bool yes) : inner_(inner), yes_(yes) {}
-  void SetStatusText(const std::string& text) override { inner_.SetStatusText(text); }
-  void ShowError(const std::string& text) override { inner_.ShowError(text); }
-  void ShowInfo(const std::string& text) override { inner_.ShowInfo(text); }
-  void ShowWarning(const std::string& text) override { inner_.ShowWarning(text); }
+  RetryAnswers(Host& inner, bool yes) : HostWrapper(inner), yes_(yes) {}
   bool AskYesNo(const std::string& text) override {
-    inner_.ShowWarning(text);
+    Target().ShowWarning(text);
     return yes_ && retries_++ < 3;
   }
+  // Whatever the caption, the same answer.
+  bool AskYesNoAs(const std::string&, const std::string& text) override { return AskYesNo(text); }
 
  private:
-  Host& inner_;
   bool yes_;
   int retries_ = 0;
 };

@@ -89,13 +89,9 @@ void Stats(Context& ctx, const StatsArgs& a) {
 }
 
 // Progress of the file builds on a terminal only, so scripts get clean output.
-class PrefetchProgress final : public Host {
+class PrefetchProgress final : public HostWrapper {
  public:
-  PrefetchProgress(Host& inner, bool terminal) : inner_(inner), terminal_(terminal) {}
-  void SetStatusText(const std::string& text) override {
-    status_ = text;
-    inner_.SetStatusText(text);
-  }
+  PrefetchProgress(Host& inner, bool terminal) : HostWrapper(inner), terminal_(terminal) {}
   void SetProgress(int position, int max) override {
     if (!terminal_) return;
     if (max > 0)
@@ -105,17 +101,12 @@ class PrefetchProgress final : public Host {
   }
   void ShowError(const std::string& text) override {
     ++errors;
-    inner_.ShowError(text);
+    HostWrapper::ShowError(text);
   }
-  void ShowInfo(const std::string& text) override { inner_.ShowInfo(text); }
-  void ShowWarning(const std::string& text) override { inner_.ShowWarning(text); }
-  bool AskYesNo(const std::string& text) override { return inner_.AskYesNo(text); }
   int errors = 0;
 
  private:
-  Host& inner_;
   bool terminal_;
-  std::string status_;
 };
 
 void Prefetch(Context& ctx, uint32_t groups) {

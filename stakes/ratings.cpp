@@ -187,7 +187,7 @@ const MatchProbabilities& TheoreticalMatchProbabilities() {
   static const MatchProbabilities table = [] {
     MatchProbabilities p{};
     for (int k = 0; k <= kDrawSize; ++k)
-      p[size_t(k)] = static_cast<long double>(Binomial(5, k) * Binomial(31, 5 - k)) / 376992;
+      p[size_t(k)] = static_cast<long double>(Binomial(kDrawSize, k) * Binomial(kNumbers - kDrawSize, kDrawSize - k)) / kCapacity;
     return p;
   }();
   return table;

@@ -53,7 +53,7 @@ std::string RatingComment(std::string_view comment);
 // fall back to the bytes.
 int CompareRatingComments(std::string_view a, std::string_view b);
 
-// P(k) = C(5,k)·C(31,5−k) / 376992, k = 0..5.
+// P(k) = C(5,k)·C(31,5−k) / C(36,5), k = 0..5.
 using MatchProbabilities = std::array<long double, 6>;
 const MatchProbabilities& TheoreticalMatchProbabilities();
 

@@ -19,8 +19,6 @@ QColor ChannelQColor(int number, int channelSize) {
 namespace {
 const QColor kOffsetRow(0xFF, 0xAA, 0xAA);
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-// The most rows a list of combinations has, unless a file brought more.
-constexpr int kFullSet = 376992;
 QString Widest(int64_t largest) { return AnyDigits(QString::number(largest)); }
 // A game number and the sum of five of them.
 const QString kNumber = QStringLiteral("00");
@@ -97,7 +95,7 @@ QVariant CombsModel::data(const QModelIndex& index, int role) const {
 QVariant CombsModel::headerData(int section, Qt::Orientation o, int role) const {
   if (o != Qt::Horizontal) return {};
   if (role == kWidestTextRole) {
-    if (section == 0) return Widest(std::max(f_.Combs().Count(), kFullSet));
+    if (section == 0) return Widest(std::max(f_.Combs().Count(), kCapacity));
     return section <= 5 ? kNumber : kSum;
   }
   if (role != Qt::DisplayRole) return {};
@@ -144,7 +142,7 @@ QVariant FiltersModel::data(const QModelIndex& index, int role) const {
 QVariant FiltersModel::headerData(int section, Qt::Orientation o, int role) const {
   if (o != Qt::Horizontal) return {};
   // A step's count is never more than the list it started from.
-  if (role == kWidestTextRole && section == 2) return Widest(std::max(f_.Combs().Count(), kFullSet));
+  if (role == kWidestTextRole && section == 2) return Widest(std::max(f_.Combs().Count(), kCapacity));
   if (role != Qt::DisplayRole) return {};
   static const char* const kTitles[] = {"Примененные фильтры", "Значения", "Комбинаций"};
   return QString::fromUtf8(kTitles[section]);

@@ -38,7 +38,6 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 constexpr const char* kNoDraws =
     "Для построения графиков необходимо, чтобы в выделенном диапазоне данных было более одного тиража!";
 constexpr const char* kGraphStatus = "Создание графиков...";
-constexpr int kAllCombinations = 376992;
 // The stakes graphs cover this many of the latest draws.
 constexpr size_t kGraphDraws = 100;
 
@@ -275,7 +274,7 @@ void RatingsPage::RatingsGraphOverlap() {
     for (int row : rows) most = std::max(most, ratings->Entries()[size_t(row)].stakes);
     const auto& table = frame_.MatchProbabilityTable();
     for (int k = 0; k <= 5; ++k)
-      graph.AddPoint(k, U("Нормальные значения"), double(table[size_t(k)].count) * most / kAllCombinations, true,
+      graph.AddPoint(k, U("Нормальные значения"), double(table[size_t(k)].count) * most / kCapacity, true,
                      false, QColor(Qt::gray));
     for (int row : rows) {
       const RatingEntry& e = ratings->Entries()[size_t(row)];

@@ -92,7 +92,7 @@ QString StakesModel::WidestText(int column) const {
     case 2:
       return numbers(most);
     case 3:
-      return AnyDigits(QString::number(std::max(frame_.Combs().Count(), 376992)));
+      return AnyDigits(QString::number(std::max(frame_.Combs().Count(), kCapacity)));
     case 4:
     case 6:
       return numbers(5);
