@@ -105,7 +105,7 @@ void RunScenario(Context& ctx, const RunArgs& a) {
   }
   frame.LoadSettings(TTemplateMain::Failure::Throw);
   // The log is the command's choice, not the program's setting.
-  frame.Settings().ScriptLogEnabled = a.log;
+  frame.SetSetting(&MainSettings::ScriptLogEnabled, a.log);
   frame.OpenStakes(TTemplateMain::Failure::Throw);
   frame.LoadRatings();
   frame.PrepareCombinations();

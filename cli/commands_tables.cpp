@@ -34,7 +34,7 @@ struct TablesSession {
   RegularStakes& Open(TablesUse use) {
     const bool forStakes = use == TablesUse::Stake;
     frame.LoadSettings(TTemplateMain::Failure::Throw);
-    frame.Settings().TabTables = true;
+    frame.SetSetting(&MainSettings::TabTables, true);
     if (forStakes) {
       frame.LoadConfiguration(TTemplateMain::Failure::Throw);
       frame.LoadArchive(TTemplateMain::Failure::Throw);

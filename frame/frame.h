@@ -62,7 +62,13 @@ class TTemplateMain {
   TStatList& Registry() { return registry_; }
   GameConfig& Config() { return registry_.Config(); }
   CombinationSet& Combs() { return combs_; }
-  MainSettings& Settings() { return settings_; }
+  const MainSettings& Settings() const { return settings_; }
+  // Every change of a setting outside the frame comes through here,
+  // e.g. SetSetting(&MainSettings::WeekLen, 500).
+  template <class T, class V>
+  void SetSetting(T MainSettings::*field, V value) {
+    settings_.*field = static_cast<T>(value);
+  }
   FormSettings& SettingsStore() { return store_; }
   ProxySettings& Proxy() { return proxy_; }
   const std::array<MatchProbability, 6>& MatchProbabilityTable() const { return matchTable_; }

@@ -55,7 +55,7 @@ CombsPage::CombsPage(PageContext& context, QWidget* parent) : QWidget(parent), c
   layout->addLayout(excludeRow);
   connect(excludeButton, &QPushButton::clicked, this, [this] { context_.Trigger("CombsDelExists"); });
   connect(exclude_, &QSpinBox::valueChanged, this, [this](int v) {
-    context_.Frame().Settings().DrawsExclude = v;
+    context_.Frame().SetSetting(&MainSettings::DrawsExclude, v);
     context_.UpdateActions();
   });
   // Enter in the field runs the command, as the button does.

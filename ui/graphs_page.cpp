@@ -85,7 +85,7 @@ GraphsPage::GraphsPage(TTemplateMain& frame, QAction* draw, QWidget* parent)
   connect(methods_, &QComboBox::currentIndexChanged, this, [this] {
     if (draw_->isEnabled()) DrawGraphs(false);
   });
-  connect(length_, &QSpinBox::valueChanged, this, [this](int v) { f_.Settings().DrawsGraphLen = v; });
+  connect(length_, &QSpinBox::valueChanged, this, [this](int v) { f_.SetSetting(&MainSettings::DrawsGraphLen, v); });
   connect(showMarks_, &QCheckBox::clicked, this, [this](bool checked) {
     if (QLineSeries* s = ValueSeries()) s->setPointLabelsVisible(checked);
   });

@@ -26,6 +26,10 @@ namespace px::ui {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+// The settings of the compare lists' lengths, in the lists' order.
+constexpr std::array<int MainSettings::*, kLayoutCompareLists> kCompareLengthKeys = {
+    &MainSettings::LayoutCompareLen1, &MainSettings::LayoutCompareLen2, &MainSettings::LayoutCompareLen3,
+    &MainSettings::LayoutCompareLen4, &MainSettings::LayoutCompareLen5};
 QColor ColourOf(uint32_t rgb) { return QColor(int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)); }
 
 constexpr int kHeaderWidth = 50;
@@ -246,10 +250,7 @@ LayoutPage::LayoutPage(PageContext& context, QWidget* parent)
     }
     compareSplit_->addWidget(column);
     connect(field, &QSpinBox::valueChanged, this, [this, k](int v) {
-      int MainSettings::*keys[] = {&MainSettings::LayoutCompareLen1, &MainSettings::LayoutCompareLen2,
-                                   &MainSettings::LayoutCompareLen3, &MainSettings::LayoutCompareLen4,
-                                   &MainSettings::LayoutCompareLen5};
-      f_.Settings().*keys[k] = v;
+      f_.SetSetting(kCompareLengthKeys[size_t(k)], v);
     });
   }
   compareSplit_->installEventFilter(this);
@@ -269,7 +270,7 @@ LayoutPage::LayoutPage(PageContext& context, QWidget* parent)
   layout->addLayout(top);
   layout->addWidget(split_, 1);
 
-  connect(length_, &QSpinBox::valueChanged, this, [this](int v) { f_.Settings().LayoutLen = v; });
+  connect(length_, &QSpinBox::valueChanged, this, [this](int v) { f_.SetSetting(&MainSettings::LayoutLen, v); });
   connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { context_.UpdateActions(); });
 }
@@ -278,24 +279,19 @@ void LayoutPage::ReadSettings(int pageHeight) {
   const MainSettings& s = f_.Settings();
   // The fields write the settings back as they change: read them all first.
   const int len = s.LayoutLen;
-  const int lens[] = {s.LayoutCompareLen1, s.LayoutCompareLen2, s.LayoutCompareLen3, s.LayoutCompareLen4,
-                      s.LayoutCompareLen5};
+  LayoutCompareLengths lens{};
+  for (size_t k = 0; k < lens.size(); ++k) lens[k] = s.*kCompareLengthKeys[k];
   length_->setValue(len);
-  for (int k = 0; k < kLayoutCompareLists; ++k) compareFields_[size_t(k)]->setValue(lens[k]);
+  for (size_t k = 0; k < lens.size(); ++k) compareFields_[k]->setValue(lens[k]);
   const int panel = std::max(s.LayoutCompareHeight, 0);
   split_->setSizes({std::max(pageHeight - panel, 100), panel});
 }
 
 void LayoutPage::WriteSettings() {
-  MainSettings& s = f_.Settings();
-  s.LayoutLen = length_->value();
-  s.LayoutCompareHeight = split_->sizes().value(1, s.LayoutCompareHeight);
+  f_.SetSetting(&MainSettings::LayoutLen, length_->value());
+  f_.SetSetting(&MainSettings::LayoutCompareHeight, split_->sizes().value(1, f_.Settings().LayoutCompareHeight));
   const LayoutCompareLengths lens = CompareLengths();
-  s.LayoutCompareLen1 = lens[0];
-  s.LayoutCompareLen2 = lens[1];
-  s.LayoutCompareLen3 = lens[2];
-  s.LayoutCompareLen4 = lens[3];
-  s.LayoutCompareLen5 = lens[4];
+  for (size_t k = 0; k < lens.size(); ++k) f_.SetSetting(kCompareLengthKeys[k], lens[k]);
 }
 
 LayoutCompareLengths LayoutPage::CompareLengths() const {
@@ -352,7 +348,7 @@ void LayoutPage::BuildLayout(bool forced) {
   const LayoutInputs inputs{f_.Archive().Count(), f_.DrawsOffset(), length_->value()};
   if (!forced && inputs == last_) return;
   last_ = inputs;
-  f_.Settings().LayoutLen = length_->value();
+  f_.SetSetting(&MainSettings::LayoutLen, length_->value());
   ++computations_;
   TTemplateMain::Busy busy(f_);
   StatusScope status(f_.GetHost(), "Построение схемы выпадения номеров...");

@@ -436,7 +436,7 @@ void MainWindow::ShowFirstRun() {
   layout->addWidget(ok);
   RunDialog(dialog);
   if (never->isChecked()) {
-    frame_->Settings().FirstRun = false;
+    frame_->SetSetting(&MainSettings::FirstRun, false);
     frame_->Guard([&] { frame_->SettingsStore().WriteBool(MainSettings::kSection, "FirstRun", false); });
   }
 }
@@ -507,12 +507,12 @@ std::vector<QTableView*> MainWindow::Lists() const {
 }
 
 void MainWindow::SaveState() {
-  MainSettings& s = frame_->Settings();
-  s.LeftPanelWidth = split_->sizes().value(0, s.LeftPanelWidth);
-  s.FiltersHeight = combs_->Splitter()->sizes().value(1, s.FiltersHeight);
-  s.DrawsStatHeight = stats_->Splitter()->sizes().value(1, s.DrawsStatHeight);
-  s.DrawsStatLen = stats_->LengthField()->value();
-  s.DrawsExclude = ExcludeField()->value();
+  const MainSettings& s = frame_->Settings();
+  frame_->SetSetting(&MainSettings::LeftPanelWidth, split_->sizes().value(0, s.LeftPanelWidth));
+  frame_->SetSetting(&MainSettings::FiltersHeight, combs_->Splitter()->sizes().value(1, s.FiltersHeight));
+  frame_->SetSetting(&MainSettings::DrawsStatHeight, stats_->Splitter()->sizes().value(1, s.DrawsStatHeight));
+  frame_->SetSetting(&MainSettings::DrawsStatLen, stats_->LengthField()->value());
+  frame_->SetSetting(&MainSettings::DrawsExclude, ExcludeField()->value());
   layout_->WriteSettings();
   week_->StoreSettings();
   frame_->Guard([&] {

@@ -153,7 +153,7 @@ bool StatsPage::eventFilter(QObject* watched, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       length_->interpretText();
-      f_.Settings().DrawsStatLen = length_->value();
+      f_.SetSetting(&MainSettings::DrawsStatLen, length_->value());
       Compute(false);
       return true;
     }
@@ -191,7 +191,7 @@ void StatsPage::ShowMethod(int method, int length) {
     methods_->setCurrentIndex(i);
   }
   if (length > 0) length_->setValue(length);
-  f_.Settings().DrawsStatLen = length_->value();
+  f_.SetSetting(&MainSettings::DrawsStatLen, length_->value());
 }
 
 std::string StatsPage::SelectedCaption() const { return methods_->currentText().toStdString(); }
@@ -208,7 +208,7 @@ void StatsPage::Compute(bool force) {
   const StatTableInputs inputs{f_.Archive().Count(), f_.DrawsOffset(), length_->value(), methods_->currentIndex()};
   if (!force && inputs == last_) return;
   last_ = inputs;
-  f_.Settings().DrawsStatLen = length_->value();
+  f_.SetSetting(&MainSettings::DrawsStatLen, length_->value());
   const int method = SelectedMethod();
   if (method < 0) {
     model_->Clear();

@@ -176,7 +176,7 @@ WeekPage::WeekPage(PageContext& context, QWidget* parent) : QWidget(parent), con
   layout->addWidget(split_, 1);
 
   connect(length_, &QSpinBox::valueChanged, this,
-          [this](int v) { context_.Frame().Settings().WeekLen = v; });
+          [this](int v) { context_.Frame().SetSetting(&MainSettings::WeekLen, v); });
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { RedrawChart(); });
 }
 
@@ -191,10 +191,10 @@ void WeekPage::ReadSettings() {
 }
 
 void WeekPage::StoreSettings() {
-  MainSettings& s = context_.Frame().Settings();
-  s.WeekLen = length_->value();
+  TFormMain& f = context_.Frame();
+  f.SetSetting(&MainSettings::WeekLen, length_->value());
   // A page never shown keeps the height it was given.
-  if (pendingHeight_ < 0 && split_->sizes().value(1) > 0) s.WeekHeight = split_->sizes().value(1);
+  if (pendingHeight_ < 0 && split_->sizes().value(1) > 0) f.SetSetting(&MainSettings::WeekHeight, split_->sizes().value(1));
 }
 
 void WeekPage::showEvent(QShowEvent* event) {

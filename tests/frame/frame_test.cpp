@@ -53,7 +53,7 @@ TEST_F(FrameTest, FirstStartGivesDefaultsAndMarksPrefetchInit) {
   ASSERT_NE(f->ScenarioStore(), nullptr);
   EXPECT_TRUE(f->ScenarioStore()->Empty());
 
-  f->Settings().DrawsStatLen = 321;
+  f->SetSetting(&MainSettings::DrawsStatLen, 321);
   f->FormDestroy();
   auto g = Start();
   EXPECT_EQ(g->Settings().DrawsStatLen, 321);
@@ -238,7 +238,7 @@ TEST_F(FrameTest, ScenarioRunsNeedLinesDrawsAndAnIdleFrame) {
   f->ScenarioStore()->Add("FULL:0#FIRST|TSD1#NUMS:10#LNO:#ST:1| | | | | | |frame");
   ASSERT_TRUE(f->CanRunScenario());
   f->SetDrawsOffset(2);
-  f->Settings().ScriptLogEnabled = true;
+  f->SetSetting(&MainSettings::ScriptLogEnabled, true);
 
   // Busy while running, so no other command may start; ScenarioRunning tells the window.
   struct Watch final : RunObserver {
@@ -518,11 +518,11 @@ TEST_F(FrameTest, RegularStakesAddStakeAndTestThroughTheFrame) {
   EXPECT_EQ(g->Stakes()->ReadRecord(-1, true).drawNumber, 8);
 
   // Hidden tab: the rules leave memory, the file stays.
-  g->Settings().TabTables = false;
+  g->SetSetting(&MainSettings::TabTables, false);
   g->LoadRegulars();
   EXPECT_EQ(g->Regulars()->Count(), 0);
   EXPECT_FALSE(g->CanTestRegulars());
-  g->Settings().TabTables = true;
+  g->SetSetting(&MainSettings::TabTables, true);
   g->LoadRegulars();
   EXPECT_EQ(g->Regulars()->Count(), 1);
 

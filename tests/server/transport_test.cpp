@@ -344,14 +344,19 @@ TEST(CatalogueTransport, EachRequestIsOneLogLineOfTenFieldsWithoutFormFields) {
   const auto lines = SplitAny(log, "\n", true);
   ASSERT_GE(lines.size(), 3u);
   for (const auto& line : lines) EXPECT_EQ(SplitAny(line, "\t", false).size(), 10u) << line;
-  const auto registration = SplitAny(lines[0], "\t", false);
-  EXPECT_EQ(registration[9], "зарегистрирован пользователь #1");
-  const auto put = SplitAny(lines[1], "\t", false);
+  // A line is written when its answer has gone: the next request's line may come first.
+  auto lineOf = [&](const std::string& summary) {
+    for (const auto& line : lines)
+      if (auto fields = SplitAny(line, "\t", false); fields.size() == 10 && fields[9] == summary) return fields;
+    ADD_FAILURE() << "no line for " << summary << "\n" << log;
+    return std::vector<std::string>(10);
+  };
+  EXPECT_EQ(lineOf("зарегистрирован пользователь #1")[3], "POST /scripts/sys_putdata.php");
+  const auto put = lineOf("добавлена система #1");
   EXPECT_EQ(put[1], "127.0.0.1");
   EXPECT_EQ(put[2], "1");
   EXPECT_EQ(put[3], "POST /scripts/sys_putdata.php");
   EXPECT_EQ(put[5], "200");
-  EXPECT_EQ(put[9], "добавлена система #1");
 }
 
 }  // namespace

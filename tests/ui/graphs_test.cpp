@@ -150,7 +150,7 @@ class GraphsPage : public ::testing::Test {
     frame = std::make_unique<TFormMain>(host, Env::Real(), dir.Path(), dir.File("Pentalux5_5v36"),
                                         std::vector<std::string>{});
     ASSERT_EQ(frame->FormCreate(), TTemplateMain::Start::Continue);
-    frame->Settings().DrawsGraphLen = 3;
+    frame->SetSetting(&MainSettings::DrawsGraphLen, 3);
   }
   void Open() {
     page = std::make_unique<ui::GraphsPage>(*frame, &draw);
@@ -206,7 +206,7 @@ TEST_F(GraphsPage, OffersTheGraphMethodsOnly) {
 
 TEST_F(GraphsPage, DrawsTheValuesTheirAverageAndTheirMode) {
   AddEvenCounts();
-  frame->Settings().DrawsGraphLen = 4;
+  frame->SetSetting(&MainSettings::DrawsGraphLen, 4);
   Open();
   Select("EVEN");
   host.Reset();
@@ -350,7 +350,7 @@ TEST_F(GraphsPage, SortedDrawsRedrawThePositionLine) {
   Select("POS1");
   page->DrawGraphs(true);
   EXPECT_EQ(LineAt(page->Chart(), 0)->points(), (QList<QPointF>{{1, 30}, {2, 9}}));
-  frame->Settings().SortedDraws = true;
+  frame->SetSetting(&MainSettings::SortedDraws, true);
   page->DrawGraphs(true);
   EXPECT_EQ(LineAt(page->Chart(), 0)->points(), (QList<QPointF>{{1, 2}, {2, 3}}));
 }
@@ -398,7 +398,7 @@ TEST_F(GraphsPage, TheValueAxisRunsFromTheLeastValueToTheLargest) {
   // Even numbers 0, 3, 5, 2: the axis is 0..5 by one, not padded past them.
   const Combination draws[] = {{1, 3, 5, 7, 9}, {2, 4, 6, 1, 3}, {2, 4, 6, 8, 10}, {2, 4, 1, 3, 5}};
   for (const Combination& c : draws) frame->Archive().Append(Draw(101 + frame->Archive().Count(), c));
-  frame->Settings().DrawsGraphLen = 4;
+  frame->SetSetting(&MainSettings::DrawsGraphLen, 4);
   Open();
   Select("EVEN");
   page->DrawGraphs(true);
@@ -422,7 +422,7 @@ class LongGraph : public GraphsPage {
     const Combination odd[] = {{1, 3, 5, 7, 9},  {2, 3, 5, 7, 9},  {2, 4, 5, 7, 9},
                                {2, 4, 6, 7, 9},  {2, 4, 6, 8, 9},  {2, 4, 6, 8, 10}};
     for (int i = 0; i < 200; ++i) frame->Archive().Append(Draw(1001 + i, odd[i % 6]));
-    frame->Settings().DrawsGraphLen = 200;
+    frame->SetSetting(&MainSettings::DrawsGraphLen, 200);
     Open();
     page->resize(900, 500);
     Select("EVEN");
