@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -101,11 +102,14 @@ struct WriteFaultMatrix {
     std::map<WriteFault, bool> kept;
     const std::string folder = std::filesystem::path(target).parent_path().string();
     long full = room;
+    // One clock for every run: a line stamped with the time is the same line in each.
+    const auto at = std::chrono::system_clock::now();
     auto once = [&](WriteFault f) {
       SCOPED_TRACE(std::string("fault: ") + FaultName(f));
       PutBack(target, before);
       if (reset) reset();
       FaultEnv env;
+      env.now = at;
       Arm(env, f, target, full);
       write(env, f);
       EXPECT_TRUE(TempFilesIn(folder).empty());
