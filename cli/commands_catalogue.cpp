@@ -326,10 +326,10 @@ void RegisterCatalogueCommands(CLI::App& app, Action& chosen) {
       // A line a second at most: a terminal and a log read it alike. Ctrl+C
       // ends the search with the best wheel found so far.
       InterruptScope interrupt;
-      auto shown = std::make_shared<double>(-1);
-      options.search.progress = [shown, &c](const WheelProgress& p) {
-        if (p.seconds - *shown >= 1) {
-          *shown = p.seconds;
+      double shown = -1;
+      options.search.progress = [&shown, &c](const WheelProgress& p) {
+        if (p.seconds - shown >= 1) {
+          shown = p.seconds;
           c.host.ShowInfo(Fmt("Поиск колеса: строк %d, лучшее %d, граница %d, %.0f с", p.lines, p.best, p.bound,
                               p.seconds));
         }

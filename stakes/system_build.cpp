@@ -130,14 +130,17 @@ WheelMask MaskOfLine(const SystemLine& line) {
   return mask;
 }
 
-bool WheelHolds(const std::vector<SystemLine>& lines, int k, WheelGuarantee g) {
-  if (g.m >= 2) return CheckSystem(lines, k).guarantees[size_t(g.m - 2)].t >= g.t;
+bool WheelHolds(const SystemCheck& check, const std::vector<SystemLine>& lines, int k, WheelGuarantee g) {
+  if (g.m >= 2) return check.guarantees[size_t(g.m - 2)].t >= g.t;
   // One drawn number among the k: every position on some line.
-  uint64_t used = 0;
-  for (const SystemLine& line : lines)
-    for (uint8_t p : line)
-      if (p >= 1 && p <= k) used |= uint64_t(1) << (p - 1);
-  return used == (uint64_t(1) << k) - 1;
+  const WheelMask all = (WheelMask(1) << k) - 1;
+  WheelMask used = 0;
+  for (const SystemLine& line : lines) used |= MaskOfLine(line);
+  return (used & all) == all;
+}
+
+bool WheelHolds(const std::vector<SystemLine>& lines, int k, WheelGuarantee g) {
+  return WheelHolds(CheckSystem(lines, k), lines, k, g);
 }
 
 Wheel BuildWheel(int k, WheelGuarantee g, const WheelBuildOptions& options) {
@@ -158,7 +161,7 @@ Wheel BuildWheel(int k, WheelGuarantee g, const WheelBuildOptions& options) {
 
   for (WheelMask line : masks) wheel.lines.push_back(LineOfMask(line));
   wheel.check = CheckSystem(wheel.lines, k);
-  if (!WheelHolds(wheel.lines, k, g)) throw Error(Fmt("Колесо на %d чисел не даёт гарантии %d:%d", k, g.t, g.m));
+  if (!WheelHolds(wheel.check, wheel.lines, k, g)) throw Error(Fmt("Колесо на %d чисел не даёт гарантии %d:%d", k, g.t, g.m));
   return wheel;
 }
 

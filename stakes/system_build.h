@@ -57,8 +57,10 @@ const WheelDesigns& ShippedWheelDesigns();
 WheelMask MaskOfLine(const SystemLine& line);
 SystemLine LineOfMask(WheelMask mask);
 
-// Whether the lines hold the guarantee, by the exact check.
+// Whether the lines hold the guarantee, by the exact check (`check`, when
+// the lines' check is at hand).
 bool WheelHolds(const std::vector<SystemLine>& lines, int k, WheelGuarantee g);
+bool WheelHolds(const SystemCheck& check, const std::vector<SystemLine>& lines, int k, WheelGuarantee g);
 
 // The title and the description a built wheel is published with.
 std::string WheelTitle(int k, WheelGuarantee g);

@@ -460,13 +460,16 @@ TEST_F(SystemsPageTest, TheDialogsFieldsMenuAndDigitsOnlyInputs) {
 // through the system dialog with its title, description and lines.
 TEST_F(SystemsPageTest, AWheelIsBuiltStoppedOrRefusedAndPublishedThroughTheSystemDialog) {
   Open();
+  auto choose = [](ui::WheelBuildDialog& b, int k, int t, int m) {
+    b.NumbersField()->setValue(k);
+    b.MatchesField()->setValue(t);
+    b.DrawnField()->setValue(m);
+  };
   EXPECT_TRUE(Enabled("SystemsBuild"));
   // More matches than drawn numbers: said, and nothing built.
   dialogs.push_back([&](QDialog& d) {
     auto& b = dynamic_cast<ui::WheelBuildDialog&>(d);
-    b.NumbersField()->setValue(11);
-    b.MatchesField()->setValue(4);
-    b.DrawnField()->setValue(3);
+    choose(b, 11, 4, 3);
     EXPECT_FALSE(b.Build());
     EXPECT_FALSE(b.Result());
     return false;
@@ -480,9 +483,7 @@ TEST_F(SystemsPageTest, AWheelIsBuiltStoppedOrRefusedAndPublishedThroughTheSyste
   int stoppedLines = 0;
   dialogs.push_back([&](QDialog& d) {
     auto& b = dynamic_cast<ui::WheelBuildDialog&>(d);
-    b.NumbersField()->setValue(20);
-    b.MatchesField()->setValue(3);
-    b.DrawnField()->setValue(3);
+    choose(b, 20, 3, 3);
     b.ImproveBox()->setChecked(true);
     b.SecondsField()->setValue(600);
     int seen = 0;
@@ -517,9 +518,7 @@ TEST_F(SystemsPageTest, AWheelIsBuiltStoppedOrRefusedAndPublishedThroughTheSyste
   const auto before = systems();
   dialogs.push_back([&](QDialog& d) {
     auto& b = dynamic_cast<ui::WheelBuildDialog&>(d);
-    b.NumbersField()->setValue(11);
-    b.MatchesField()->setValue(4);
-    b.DrawnField()->setValue(4);
+    choose(b, 11, 4, 4);
     EXPECT_TRUE(b.Build());
     EXPECT_TRUE(b.Result()->shipped);
     EXPECT_NE(b.State()->text().indexOf(U("66")), -1);
