@@ -22,10 +22,6 @@
 
 namespace px::ui {
 
-namespace {
-const FileFilter kCombFiles{"Файлы комбинаций (*.lcv)|*.lcv", "lcv"};
-}  // namespace
-
 CombsPage::CombsPage(PageContext& context, QWidget* parent) : QWidget(parent), context_(context) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
@@ -92,7 +88,8 @@ void CombsPage::BindCommands(CommandBinder& c) {
                  "Комбинации");
   SetContextMenu(*filtersView_, context_, c, {"CombsUndo"}, nullptr);
   c.Bind("CombsGen", [this, &f] {
-    GenerateDialog dialog(f.Config().CombsGenerateMode, f.Config().CombsGenerateParameters, this);
+    GenerateDialog dialog(f.Config().CombsGenerateMode, f.Config().CombsGenerateParameters, context_.GetDesktop(),
+                          this);
     if (context_.RunDialog(dialog)) f.CombsGenerate(dialog.Mode(), dialog.Parameters(), dialog.SaveDefaults());
   });
   c.Bind("CombsDelExists", [this, &f] { f.CombsExclude(exclude_->value()); },

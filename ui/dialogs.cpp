@@ -4,12 +4,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimeEdit>
@@ -17,6 +15,7 @@
 
 #include "core/dates.h"
 #include "core/errors.h"
+#include "ui/desktop.h"
 
 namespace px::ui {
 
@@ -73,10 +72,7 @@ bool DrawDialog::Accept() {
   try {
     numbers = ParseDrawNumbers(numbers_->text().toStdString());
   } catch (const Error& e) {
-    if (showError_)
-      showError_(e.what());
-    else
-      QMessageBox::critical(this, QString::fromUtf8("Ошибка"), Q(e.what()));
+    if (showError_) showError_(e.what());
     numbers_->setFocus();
     return false;
   }
@@ -91,7 +87,8 @@ bool DrawDialog::Accept() {
   return true;
 }
 
-GenerateDialog::GenerateDialog(int mode, const std::string& parameters, QWidget* parent) : QDialog(parent) {
+GenerateDialog::GenerateDialog(int mode, const std::string& parameters, Desktop& desktop, QWidget* parent)
+    : QDialog(parent) {
   setWindowTitle(QString::fromUtf8("Создание нового списка комбинаций"));
   mode_ = new QComboBox(this);
   mode_->setToolTip(QString::fromUtf8("Режим генерации списка комбинаций"));
@@ -126,10 +123,9 @@ GenerateDialog::GenerateDialog(int mode, const std::string& parameters, QWidget*
   layout->addWidget(buttons);
 
   connect(mode_, &QComboBox::currentIndexChanged, this, [this] { UpdateEnabled(); });
-  connect(browse_, &QPushButton::clicked, this, [this] {
-    QString file = QFileDialog::getOpenFileName(this, QString(), parameters_->text(),
-                                                QString::fromUtf8("Файлы комбинаций (*.lcv)"));
-    if (!file.isEmpty()) parameters_->setText(file);
+  connect(browse_, &QPushButton::clicked, this, [this, &desktop] {
+    if (auto file = desktop.ChooseFile(this, false, kCombFiles, parameters_->text()))
+      parameters_->setText(Q(*file));
   });
   UpdateEnabled();
   resize(520, sizeHint().height());

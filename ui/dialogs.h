@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/archive.h"
+#include "core/host.h"
 
 class QLineEdit;
 class QSpinBox;
@@ -17,6 +18,10 @@ class QCheckBox;
 class QPushButton;
 
 namespace px::ui {
+
+class Desktop;
+
+inline const FileFilter kCombFiles{"Файлы комбинаций (*.lcv)|*.lcv", "lcv"};
 
 // "Данные тиража": number, five numbers and, when shown, date and time.
 class DrawDialog final : public QDialog {
@@ -45,13 +50,15 @@ class DrawDialog final : public QDialog {
 class GenerateDialog final : public QDialog {
   Q_OBJECT
  public:
-  GenerateDialog(int mode, const std::string& parameters, QWidget* parent = nullptr);
+  // "..." chooses the file of mode 4 on the desktop.
+  GenerateDialog(int mode, const std::string& parameters, Desktop& desktop, QWidget* parent = nullptr);
   int Mode() const;
   std::string Parameters() const;  // at most 255 characters
   bool SaveDefaults() const;
   QComboBox* ModeList() const { return mode_; }
   QLineEdit* ParameterField() const { return parameters_; }
   QCheckBox* SaveBox() const { return save_; }
+  QPushButton* BrowseButton() const { return browse_; }
 
  private:
   void UpdateEnabled();

@@ -2,12 +2,10 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
@@ -19,6 +17,7 @@
 #include "core/host.h"
 #include "stats/custom_stat.h"
 #include "stats/stat_list.h"
+#include "ui/desktop.h"
 #include "ui/filter_help.h"
 
 namespace px::ui {
@@ -66,47 +65,16 @@ class Busy {
 }  // namespace
 
 FavouritesManager::FavouritesManager(TStatList& registry, Env& env, std::string namesFile, Host* host,
-                                     FileChooser chooseFile, TextPrompt askText, DescriptionOpener describe,
-                                     QWidget* parent)
+                                     Desktop& desktop, QWidget* parent)
     : QDialog(parent),
       registry_(registry),
       env_(env),
       namesFile_(std::move(namesFile)),
       host_(host),
-      chooseFile_(std::move(chooseFile)),
-      askText_(std::move(askText)),
-      describe_(std::move(describe)) {
+      desktop_(desktop) {
   setWindowTitle(U("Менеджер избранных методов расчета статистики"));
   setSizeGripEnabled(true);
   resize(720, 560);
-
-  if (!chooseFile_) {
-    const QString startDir = QFileInfo(Q(namesFile_)).absolutePath();
-    chooseFile_ = [this, startDir](bool save) -> std::optional<std::string> {
-      const std::string& f = kNamesFiles.filter;
-      QFileDialog dialog(this, QString(), startDir, Q(f.substr(0, f.find('|'))));
-      dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-      dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-      dialog.setDefaultSuffix(Q(kNamesFiles.defaultExtension));
-      if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-      return dialog.selectedFiles().front().toStdString();
-    };
-  }
-  if (!askText_) {
-    askText_ = [this](const std::string& prompt, const std::string& title,
-                      const std::string& current) -> std::optional<std::string> {
-      bool ok = false;
-      const QString text = QInputDialog::getText(this, Q(title), Q(prompt), QLineEdit::Normal, Q(current), &ok);
-      if (!ok) return std::nullopt;
-      return text.toStdString();
-    };
-  }
-  if (!describe_) {
-    describe_ = [this](int method) {
-      FilterHelp help(registry_, method, this);
-      help.exec();
-    };
-  }
 
   count_ = new QLabel(this);
   tree_ = new QTreeWidget(this);
@@ -291,7 +259,7 @@ void FavouritesManager::Run(Command command) {
     if (host_)
       host_->ShowError(e.what());
     else
-      QMessageBox::critical(this, U("Ошибка"), QString::fromUtf8(e.what()));
+      desktop_.Box(this, "error", "Ошибка", e.what());
   }
 }
 
@@ -299,11 +267,15 @@ void FavouritesManager::Rename() {
   QTreeWidgetItem* node = SelectedNode();
   const int method = MethodOf(node);
   if (method < 0) return;
-  auto text = askText_("Введите наименование фильтра:", "Переименование", node->text(0).toStdString());
-  if (!text) return;
+  QInputDialog prompt(this);
+  prompt.setWindowTitle(U("Переименование"));
+  prompt.setLabelText(U("Введите наименование фильтра:"));
+  prompt.setTextEchoMode(QLineEdit::Normal);
+  prompt.setTextValue(node->text(0));
+  if (!desktop_.RunDialog(prompt)) return;
   Busy busy(host_);
   // The names file keeps names trimmed; nothing at all means the default.
-  const QString name = QString::fromStdString(*text).trimmed();
+  const QString name = prompt.textValue().trimmed();
   node->setText(0, name.isEmpty() ? Q(DefaultTitle(registry_, method)) : name);
 }
 
@@ -317,7 +289,9 @@ void FavouritesManager::Restore() {
 
 void FavouritesManager::Describe() {
   const int method = SelectedMethod();
-  if (method >= 0) describe_(method);
+  if (method < 0) return;
+  FilterHelp help(registry_, method, this);
+  desktop_.RunDialog(help);
 }
 
 void FavouritesManager::ApplyNames() {
@@ -335,15 +309,19 @@ void FavouritesManager::ApplyNames() {
   }
 }
 
+std::optional<std::string> FavouritesManager::ChooseNamesFile(bool save) {
+  return desktop_.ChooseFile(this, save, kNamesFiles, QFileInfo(Q(namesFile_)).absolutePath());
+}
+
 void FavouritesManager::ImportNames() {
-  auto file = chooseFile_(false);
+  auto file = ChooseNamesFile(false);
   if (!file) return;
   Busy busy(host_);
   if (registry_.LoadNames(env_, *file, false, host_)) BuildTree();
 }
 
 void FavouritesManager::ExportNames() {
-  auto file = chooseFile_(true);
+  auto file = ChooseNamesFile(true);
   if (!file) return;
   Busy busy(host_);
   ApplyNames();

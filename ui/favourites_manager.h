@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,24 +22,18 @@ class TStatList;
 
 namespace px::ui {
 
+class Desktop;
+
 class FavouritesManager final : public QDialog {
   Q_OBJECT
  public:
-  // A names file to read (save = false) or write; nullopt when cancelled.
-  using FileChooser = std::function<std::optional<std::string>(bool save)>;
-  // A new text for a node; nullopt when cancelled.
-  using TextPrompt = std::function<std::optional<std::string>(const std::string& prompt, const std::string& title,
-                                                              const std::string& current)>;
-  // Shows the description of a registry entry.
-  using DescriptionOpener = std::function<void(int method)>;
-
   enum class Command { ResetAll, SelectAll, ResetGroup, SelectGroup, Rename, Restore, Describe, Import, Export };
 
-  // namesFile is the program's own names file, read back after an export.
-  // Empty callbacks fall back to the real dialogs (file dialog in the folder
-  // of namesFile, input box, description window).
-  FavouritesManager(TStatList& registry, Env& env, std::string namesFile, Host* host, FileChooser chooseFile,
-                    TextPrompt askText = {}, DescriptionOpener describe = {}, QWidget* parent = nullptr);
+  // namesFile is the program's own names file, read back after an export;
+  // the names files are chosen in its folder. The file choosers, the new
+  // name's prompt and the description window run on the desktop.
+  FavouritesManager(TStatList& registry, Env& env, std::string namesFile, Host* host, Desktop& desktop,
+                    QWidget* parent = nullptr);
 
   // What OK does: the tree's marks and names and the options go to the
   // registry, then the dialog accepts. Never refuses, so always true.
@@ -76,14 +69,14 @@ class FavouritesManager final : public QDialog {
   void Describe();
   void ImportNames();
   void ExportNames();
+  // A names file to read (save = false) or write; nullopt when cancelled.
+  std::optional<std::string> ChooseNamesFile(bool save);
 
   TStatList& registry_;
   Env& env_;
   std::string namesFile_;
   Host* host_;
-  FileChooser chooseFile_;
-  TextPrompt askText_;
-  DescriptionOpener describe_;
+  Desktop& desktop_;
 
   QLabel* count_;
   QTreeWidget* tree_;

@@ -16,7 +16,9 @@ QString NoHelpText(const std::string& methodTitle) {
 FilterHelp::FilterHelp(const TStatList& registry, int method, QWidget* parent)
     : FilterHelp(registry.HelpTopic(method),
                  method >= 0 && method < registry.Count() ? registry.MethodTitle(registry.Method(method)) : std::string(),
-                 parent) {}
+                 parent) {
+  method_ = method;
+}
 
 FilterHelp::FilterHelp(const std::string& topic, QWidget* parent) : FilterHelp(topic, std::string(), parent) {}
 

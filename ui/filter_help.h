@@ -21,12 +21,15 @@ class FilterHelp final : public QDialog {
   explicit FilterHelp(const std::string& topic, QWidget* parent = nullptr);
 
   const std::string& Topic() const { return topic_; }
+  // The registry entry described; -1 for a window opened on a topic.
+  int Method() const { return method_; }
   QTextBrowser* Browser() const { return browser_; }
 
  private:
   FilterHelp(const std::string& topic, const std::string& methodTitle, QWidget* parent);
 
   std::string topic_;
+  int method_ = -1;
   QTextBrowser* browser_;
 };
 

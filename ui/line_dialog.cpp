@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "ui/desktop.h"
 #include "ui/filter_dialog.h"
 
 namespace px::ui {
@@ -105,13 +106,12 @@ LineDialog::LineDialog(const QString& title, const std::string& lineText, int ex
 }
 
 bool LineDialog::EditFilter(int i) {
-  if (i < 0 || i >= kScenarioFilters || !editing_.registry) return false;
+  if (i < 0 || i >= kScenarioFilters || !editing_.registry || !editing_.desktop) return false;
   QLineEdit* field = filters_[size_t(i)];
   FilterDialog dialog(*editing_.registry, editing_.methods, editing_.selected, editing_.windowLength,
                       editing_.showError, this);
   dialog.Load(ParseFilter(S(field->text()), *editing_.registry));
-  const bool accepted = editing_.runDialog ? editing_.runDialog(dialog) : dialog.exec() == QDialog::Accepted;
-  if (!accepted) return false;
+  if (!editing_.desktop->RunDialog(dialog)) return false;
   field->setText(Q(FormatFilter(dialog.Item())));
   return true;
 }

@@ -20,6 +20,8 @@ class QToolButton;
 
 namespace px::ui {
 
+class Desktop;
+
 // What the filter dialog needs, handed through by the scenario page.
 struct FilterEditing {
   const TStatList* registry = nullptr;
@@ -27,7 +29,7 @@ struct FilterEditing {
   int selected = -1;        // position in methods; -1: none
   int windowLength = 1000;  // first guess for the draw counts
   std::function<void(const std::string&)> showError;
-  std::function<bool(QDialog&)> runDialog;  // default exec()
+  Desktop* desktop = nullptr;  // runs the filter dialog; without it no filter is edited
 };
 
 class LineDialog final : public QDialog {

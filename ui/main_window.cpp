@@ -154,14 +154,10 @@ void MainWindow::BuildWidgets() {
       page = week_ = new WeekPage(*this, pcMain_);
       week_->isShown = [this] { return pcMain_->currentWidget() == week_; };
     } else if (name == "Ставки") {
-      page = stakes_ = new StakesPage(*frame_, pcMain_);
-      stakes_->runDialog = [this](QDialog& d) { return RunDialog(d); };
-      stakes_->SetSources(*combs_, *this);
+      page = stakes_ = new StakesPage(*frame_, *this, pcMain_);
+      stakes_->SetSources(*combs_);
     } else if (name == "Рейтинг") {
-      page = ratings_ = new RatingsPage(*frame_, pcMain_);
-      ratings_->SetContext(*this);
-      ratings_->runDialog = [this](QDialog& d) { return RunDialog(d); };
-      ratings_->chooseFile = [this](const FileFilter& filter) { return ChooseSaveFile(filter); };
+      page = ratings_ = new RatingsPage(*frame_, *this, pcMain_);
     } else if (name == "Регуляры") {
       page = regulars_ = new RegularsPage(*frame_, *this, *combs_, *stakes_, pcMain_);
     } else if (name == "Системы") {

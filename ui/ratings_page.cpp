@@ -97,7 +97,8 @@ void RatingsModel::Repaint() {
 
 // ---- RatingsPage
 
-RatingsPage::RatingsPage(TTemplateMain& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
+RatingsPage::RatingsPage(TTemplateMain& frame, PageContext& context, QWidget* parent)
+    : QWidget(parent), frame_(frame), context_(context) {
   model_ = new RatingsModel(frame, this);
   view_ = MakeRecordGrid(this, "lvRatings", model_);
   for (size_t i = 0; i < kColumnWidths.size(); ++i) view_->setColumnWidth(int(i), kColumnWidths[i]);
@@ -146,11 +147,6 @@ void RatingsPage::Attach() {
 }
 
 void RatingsPage::BindButtons(const std::array<QAction*, 6>& actions) { BindCommandBar(buttons_, actions); }
-
-bool RatingsPage::Run(QDialog& dialog) {
-  if (runDialog) return runDialog(dialog);
-  return dialog.exec() == QDialog::Accepted;
-}
 
 void RatingsPage::RefreshView() {
   Attach();
@@ -238,7 +234,7 @@ bool RatingsPage::RatingsExport() {
   const Ratings* ratings = Store();
   if (!ratings) return false;
   const FileFilter filter{"CSV-файлы (*.csv)|*.csv", "csv"};
-  const auto path = chooseFile ? chooseFile(filter) : frame_.GetHost().ChooseSaveFile(filter);
+  const auto path = context_.GetHost().ChooseSaveFile(filter);
   if (!path) return false;
   try {
     TTemplateMain::Busy busy(frame_);
@@ -281,7 +277,7 @@ void RatingsPage::RatingsGraphOverlap() {
       for (int k = 0; k <= 5; ++k) graph.AddPoint(k, Q(e.comment), e.histogram[size_t(k)], true, false, QColor());
     }
   }
-  Run(graph);
+  context_.RunDialog(graph);
 }
 
 void RatingsPage::StakesGraphOverlap() { StakesGraph(false); }
@@ -335,7 +331,7 @@ void RatingsPage::StakesGraph(bool profits) {
     frame_.GetHost().ShowInfo(kNoDraws);
     return;
   }
-  Run(graph);
+  context_.RunDialog(graph);
 }
 
 int RatingsPage::RatingsToScript() {
@@ -354,12 +350,12 @@ int RatingsPage::RatingsToScript() {
 void RatingsPage::BindCommands(CommandBinder& c) {
   BindButtons({c.Action("RatingsRefresh"), c.Action("RatingsToScript"), c.Action("RatingsXlsExport"),
                c.Action("StakesGraphOverlap"), c.Action("StakesGraphProfits"), c.Action("RatingsGraphOverlap")});
-  if (context_) SetContextMenu(*view_, *context_, c, {}, "Рейтинг");
+  SetContextMenu(*view_, context_, c, {}, "Рейтинг");
   c.Bind("RatingsRefresh", [this] { RatingsRefresh(); }, [this] { return CanRefresh(); });
   c.Bind("RatingsToScript", [this] { RatingsToScript(); }, [this] { return CanAddToScript(); });
   c.Bind("RatingsExport", [this] { RatingsExport(); }, [this] { return HasEntries(); });
   c.Bind("RatingsXlsExport", [this] {
-    const auto file = chooseFile ? chooseFile(kSpreadsheetFiles) : frame_.GetHost().ChooseSaveFile(kSpreadsheetFiles);
+    const auto file = context_.GetHost().ChooseSaveFile(kSpreadsheetFiles);
     if (file) RatingsXlsExport(*file);
   }, [this] { return HasEntries(); });
   c.Bind("RatingsGraphOverlap", [this] { RatingsGraphOverlap(); }, [this] { return HasSelection(); });

@@ -1,23 +1,20 @@
 // The page "Рейтинг": a virtual list over the rating entries and the commands
 // that rebuild, export, draw and turn entries back into scenario lines. The
-// window owns the actions, menus and the spreadsheet file chooser; it calls
-// the functions below and asks the enabling queries (none of which looks at
-// the busy counter: the window adds that).
+// page binds its own commands; its graph windows and file choosers go
+// through the page context. None of the enabling queries looks at the busy
+// counter: the binder adds that.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QWidget>
 #include <array>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "core/host.h"
 #include "ui/commands.h"
 
 class QAction;
-class QDialog;
 class QTableView;
 class QToolButton;
 
@@ -57,15 +54,9 @@ class RatingsPage final : public QWidget, public CommandOwner {
   static constexpr std::array<int, 18> kColumnWidths = {200, 60, 60, 60, 80, 80, 30, 30, 30,
                                                         30,  30, 30, 70, 70, 70, 70, 70, 70};
 
-  explicit RatingsPage(TTemplateMain& frame, QWidget* parent = nullptr);
+  RatingsPage(TTemplateMain& frame, PageContext& context, QWidget* parent = nullptr);
   ~RatingsPage() override;
 
-  // Graph windows run through here; the default is exec().
-  std::function<bool(QDialog&)> runDialog;
-  // The CSV target of RatingsExport; unset, the host's save dialog is asked.
-  std::function<std::optional<std::string>(const FileFilter&)> chooseFile;
-  // The window the page's context menu runs through.
-  void SetContext(PageContext& context) { context_ = &context; }
   // The scenario RatingsToScript appends to; null disables the command.
   void SetScenario(px::Scenario* scenario) { scenario_ = scenario; }
 
@@ -94,7 +85,7 @@ class RatingsPage final : public QWidget, public CommandOwner {
   // another one starts ascending. Sorts and saves the rating.
   void SortBy(int column);
 
-  // The window hands the buttons their commands: "Пересчитать рейтинг по
+  // The buttons get their commands: "Пересчитать рейтинг по
   // текущим данным", "Добавить в сценарий", "Экспорт в Excel", "График
   // совпадений ставок", "График профита ставок", "Количество совпадений".
   void BindButtons(const std::array<QAction*, 6>& actions);
@@ -130,14 +121,13 @@ class RatingsPage final : public QWidget, public CommandOwner {
   void ApplySort(int column, bool descending);
   void ShowSortIndicator();
   void StakesGraph(bool profits);
-  bool Run(QDialog& dialog);
 
   TTemplateMain& frame_;
+  PageContext& context_;
   RatingsModel* model_;
   QTableView* view_;
   std::array<QToolButton*, 6> buttons_{};
   px::Scenario* scenario_ = nullptr;
-  PageContext* context_ = nullptr;
   Ratings* attached_ = nullptr;
   std::function<void()> previousOnViewChanged_;
 };

@@ -236,7 +236,7 @@ void RegularsPage::StakeFromSelected() {
   const int row = rows.front();
   const TTemplateMain::RegularDraft draft = frame_.RegularsDraft(row);
   TFormStake dialog(draft.stake, 1, [this](const std::string& text) { context_.GetHost().ShowError(text); }, this);
-  dialog.SetOdds(frame_.Config().data, [this](QDialog& d) { return context_.RunDialog(d); });
+  dialog.SetOdds(frame_.Config().data, context_.GetDesktop());
   // Cancel: the rule is not advanced.
   if (!context_.RunDialog(dialog)) return;
   const bool made = frame_.RegularsCommit(row, draft, dialog.Result(), dialog.DrawCount());

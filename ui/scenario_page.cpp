@@ -1,7 +1,6 @@
 #include "ui/scenario_page.h"
 
 #include <QDialog>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,8 +15,9 @@
 #include "scenario/line_words.h"
 #include "scenario/scenario_file.h"
 #include "scenario/scenario_line.h"
-#include "ui/list_view.h"
 #include "ui/line_dialog.h"
+#include "ui/list_view.h"
+#include "ui/page_context.h"
 
 namespace px::ui {
 
@@ -98,8 +98,8 @@ void ScenarioModel::Reload() {
 
 // ---- ScenarioPage
 
-ScenarioPage::ScenarioPage(TTemplateMain& frame, Scenario& scenario, QWidget* parent)
-    : QWidget(parent), frame_(frame), scenario_(scenario) {
+ScenarioPage::ScenarioPage(TTemplateMain& frame, PageContext& context, Scenario& scenario, QWidget* parent)
+    : QWidget(parent), frame_(frame), context_(context), scenario_(scenario) {
   model_ = new ScenarioModel(frame, scenario, this);
   view_ = MakeRecordGrid(this, "lvScript", model_);
   for (int i = 0; i < ScenarioModel::kColumns; ++i) view_->setColumnWidth(i, kColumnWidth);
@@ -152,20 +152,9 @@ void ScenarioPage::SetPanel(int i, const QString& text) {
   if (size_t(i) + 1 == panels_.size()) panels_[size_t(i)]->setToolTip(text);
 }
 
-bool ScenarioPage::Run(QDialog& dialog) {
-  if (runDialog) return runDialog(dialog);
-  return dialog.exec() == QDialog::Accepted;
-}
-
 std::optional<std::string> ScenarioPage::Choose(bool save) {
-  if (chooseFile) return chooseFile(save);
-  const FileFilter filter = ScenarioFileFilter();
-  QFileDialog dialog(this, QString(), Q(frame_.DataDir()), Q(filter.filter.substr(0, filter.filter.find('|'))));
-  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix(Q(filter.defaultExtension));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().front().toStdString();
+  Host& host = context_.GetHost();
+  return save ? host.ChooseSaveFile(ScenarioFileFilter()) : host.ChooseOpenFile(ScenarioFileFilter());
 }
 
 FilterEditing ScenarioPage::Editing() {
@@ -175,13 +164,13 @@ FilterEditing ScenarioPage::Editing() {
   e.selected = selectedMethod ? selectedMethod() : -1;
   e.windowLength = frame_.Settings().DrawsStatLen;
   e.showError = [this](const std::string& text) { frame_.GetHost().ShowError(text); };
-  e.runDialog = [this](QDialog& d) { return Run(d); };
+  e.desktop = &context_.GetDesktop();
   return e;
 }
 
 std::optional<std::string> ScenarioPage::RunLineDialog(const char* title, const std::string& text) {
   LineDialog dialog(U(title), text, frame_.Settings().DrawsExclude, Editing(), this);
-  if (!Run(dialog)) return std::nullopt;
+  if (!context_.RunDialog(dialog)) return std::nullopt;
   return dialog.Text();
 }
 

@@ -1,7 +1,8 @@
 // The page "Сценарий": the lines of the scenario as a read-only list, its
-// own five-panel status bar and the commands that edit the scenario. The
-// window owns actions, shortcuts and the busy check; it calls the functions
-// below and asks the enabling queries.
+// own five-panel status bar and the commands that edit the scenario. The tab
+// "Сценарий" binds the commands to the functions below and their enabling
+// queries; its binder adds the busy check. The page's dialogs and file
+// choosers go through the page context.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-class QDialog;
 class QLabel;
 class QTableView;
 
@@ -23,6 +23,7 @@ class Scenario;
 
 namespace px::ui {
 
+class PageContext;
 struct FilterEditing;
 
 // Row i is line i: comment, options summary, the seven filters as written
@@ -60,14 +61,9 @@ class ScenarioPage final : public QWidget {
   // is in the line's tooltip.
   static constexpr int kWidestColumn = 420;
 
-  ScenarioPage(TTemplateMain& frame, Scenario& scenario, QWidget* parent = nullptr);
+  ScenarioPage(TTemplateMain& frame, PageContext& context, Scenario& scenario, QWidget* parent = nullptr);
   ~ScenarioPage() override;
 
-  // Every dialog runs through here; default exec(). True when accepted.
-  std::function<bool(QDialog&)> runDialog;
-  // File choice for open (false) and save (true); default a file dialog
-  // for "*.lsc". nullopt when cancelled.
-  std::function<std::optional<std::string>(bool save)> chooseFile;
   // Position in the filter dialog's list of the main list's selection; -1
   // when unset or nothing is selected.
   std::function<int()> selectedMethod;
@@ -85,7 +81,7 @@ class ScenarioPage final : public QWidget {
   void Up();         // ScriptUp
   void Down();       // ScriptDown
 
-  // ---- enabling (the busy counter is the window's)
+  // ---- enabling (the busy counter is the binder's)
   bool HasLines() const;
   bool HasSelection() const;
   // A line is selected and it is not a separator: ScriptClone, ScriptEdit.
@@ -110,13 +106,14 @@ class ScenarioPage final : public QWidget {
   ScenarioModel* Model() const { return model_; }
 
  private:
-  bool Run(QDialog& dialog);
+  // A scenario file to open (false) or save; nullopt when cancelled.
   std::optional<std::string> Choose(bool save);
   FilterEditing Editing();
   // The line dialog on text; the new line text on OK.
   std::optional<std::string> RunLineDialog(const char* title, const std::string& text);
 
   TTemplateMain& frame_;
+  PageContext& context_;
   Scenario& scenario_;
   std::function<void()> previousOnChange_;
   ScenarioModel* model_;

@@ -35,13 +35,7 @@ ScenarioTab::ScenarioTab(PageContext& context, QWidget* parent) : QWidget(parent
 }
 
 ScenarioPage* ScenarioTab::Attach(Scenario& scenario, std::function<int()> selectedMethod) {
-  page_ = new ScenarioPage(context_.Frame(), scenario, this);
-  page_->runDialog = [this](QDialog& d) { return context_.RunDialog(d); };
-  page_->chooseFile = [this](bool save) {
-    const FileFilter filter{"Файлы сценариев (*.lsc)|*.lsc", "lsc"};
-    Host& host = context_.GetHost();
-    return save ? host.ChooseSaveFile(filter) : host.ChooseOpenFile(filter);
-  };
+  page_ = new ScenarioPage(context_.Frame(), context_, scenario, this);
   page_->selectedMethod = std::move(selectedMethod);
   layout()->addWidget(page_);
   if (commands_) SetContextMenu(*page_->Table(), context_, *commands_, {}, "Сценарий");

@@ -7,7 +7,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -17,6 +16,7 @@
 
 #include "core/errors.h"
 #include "stakes/odds.h"
+#include "ui/desktop.h"
 #include "ui/odds_dialog.h"
 
 namespace px::ui {
@@ -51,11 +51,8 @@ QLineEdit* CommentEdit(QWidget* parent, const std::string& text) {
   return edit;
 }
 
-void Report(const ShowErrorFn& showError, QWidget* parent, const std::string& text) {
-  if (showError)
-    showError(text);
-  else
-    QMessageBox::critical(parent, U("Ошибка"), QString::fromStdString(text));
+void Report(const ShowErrorFn& showError, const std::string& text) {
+  if (showError) showError(text);
 }
 
 QDialogButtonBox* Buttons(QDialog* dialog, std::function<void()> ok) {
@@ -110,27 +107,27 @@ void TFormStake::FollowNumbers() {
     stake = true;
   } catch (const Error&) {
   }
-  odds_->setEnabled(stake && runOdds_);
+  odds_->setEnabled(stake && desktop_);
 }
 
-void TFormStake::SetOdds(const TConfigData& config, RunDialogFn runDialog) {
+void TFormStake::SetOdds(const TConfigData& config, Desktop& desktop) {
   oddsConfig_ = config;
-  runOdds_ = std::move(runDialog);
+  desktop_ = &desktop;
   FollowNumbers();
 }
 
 bool TFormStake::ShowOdds() {
-  if (!oddsConfig_ || !runOdds_) return false;
+  if (!oddsConfig_ || !desktop_) return false;
   StakeOdds odds;
   try {
     odds = ExtendedStakeOdds(*oddsConfig_, ParseStakeNumbers(numbers_->text().toStdString()).count);
   } catch (const Error& e) {
-    Report(showError_, this, e.what());
+    Report(showError_, e.what());
     numbers_->setFocus();
     return false;
   }
   OddsDialog dialog(odds, StakeOddsSubject(odds.numbers), this);
-  runOdds_(dialog);
+  desktop_->RunDialog(dialog);
   return true;
 }
 
@@ -151,12 +148,12 @@ bool TFormStake::Accept() {
   try {
     numbers = ParseStakeNumbers(numbers_->text().toStdString());
   } catch (const Error& e) {
-    Report(showError_, this, e.what());
+    Report(showError_, e.what());
     numbers_->setFocus();
     return false;
   }
   if (comment_->text().trimmed().isEmpty()) {
-    Report(showError_, this, "Необходимо ввести комментарий!");
+    Report(showError_, "Необходимо ввести комментарий!");
     comment_->setFocus();
     return false;
   }
@@ -187,7 +184,7 @@ MultiStakeDialog::MultiStakeDialog(int32_t drawNumber, int drawCount, const std:
 
 bool MultiStakeDialog::Accept() {
   if (comment_->text().trimmed().isEmpty()) {
-    Report(showError_, this, "Необходимо ввести комментарий!");
+    Report(showError_, "Необходимо ввести комментарий!");
     comment_->setFocus();
     return false;
   }

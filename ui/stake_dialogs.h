@@ -19,10 +19,10 @@ class QSpinBox;
 
 namespace px::ui {
 
+class Desktop;
+
 // Refusals go here so the window routes them like every other error box.
 using ShowErrorFn = std::function<void(const std::string&)>;
-// Runs a dialog opened from a dialog the way the page runs its own.
-using RunDialogFn = std::function<bool(QDialog&)>;
 
 // "Добавление ставки".
 class TFormStake final : public QDialog {
@@ -37,8 +37,8 @@ class TFormStake final : public QDialog {
   const StakeRecord& Result() const { return result_; }
   int DrawCount() const;
   // "Шансы..." prices the typed numbers by this prize table and opens the
-  // odds window through `runDialog`; until then the button stays disabled.
-  void SetOdds(const TConfigData& config, RunDialogFn runDialog);
+  // odds window on the desktop; until then the button stays disabled.
+  void SetOdds(const TConfigData& config, Desktop& desktop);
   // "Шансы...": false (the error shown) when the typed numbers are no stake.
   bool ShowOdds();
 
@@ -58,7 +58,7 @@ class TFormStake final : public QDialog {
   StakeRecord result_;
   ShowErrorFn showError_;
   std::optional<TConfigData> oddsConfig_;
-  RunDialogFn runOdds_;
+  Desktop* desktop_ = nullptr;
   QSpinBox* draw_;
   QSpinBox* count_;
   QLineEdit* numbers_;

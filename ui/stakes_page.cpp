@@ -2,6 +2,7 @@
 #include "frame/messages.h"
 #include "ui/page_context.h"
 #include "ui/combs_page.h"
+#include "ui/desktop.h"
 
 #include "ui/command_bar.h"
 #include "ui/context_menu.h"
@@ -217,7 +218,8 @@ void RichTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 // ---- StakesPage
 
-StakesPage::StakesPage(TTemplateMain& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
+StakesPage::StakesPage(TTemplateMain& frame, PageContext& context, QWidget* parent)
+    : QWidget(parent), frame_(frame), context_(context) {
   model_ = new StakesModel(frame, this);
   view_ = MakeRecordGrid(this, "StakesGrid", model_);
   view_->setItemDelegate(new RichTextDelegate(view_));
@@ -233,18 +235,9 @@ StakesPage::StakesPage(TTemplateMain& frame, QWidget* parent) : QWidget(parent),
   layout->addWidget(view_);
 }
 
-void StakesPage::SetSources(CombsPage& combs, PageContext& context) {
-  combs_ = &combs;
-  context_ = &context;
-  host_ = &context.GetHost();
-}
+void StakesPage::SetSources(CombsPage& combs) { combs_ = &combs; }
 
 void StakesPage::BindButtons(const std::array<QAction*, 6>& actions) { BindCommandBar(buttons_, actions); }
-
-bool StakesPage::Run(QDialog& dialog) {
-  if (runDialog) return runDialog(dialog);
-  return dialog.exec() == QDialog::Accepted;
-}
 
 bool StakesPage::CanAdd() const { return frame_.StakesOpen(); }
 bool StakesPage::HasRecords() const { return frame_.Stakes() && frame_.Stakes()->HasRecords(); }
@@ -301,8 +294,8 @@ void StakesPage::AddManual(std::optional<Combination> proposed) {
   if (!CanAdd()) return;
   TFormStake dialog(NewManual(proposed ? &*proposed : nullptr, NextDrawNumber(), kManualComment), 1,
                     [this](const std::string& text) { frame_.GetHost().ShowError(text); }, this);
-  dialog.SetOdds(frame_.Config().data, [this](QDialog& d) { return Run(d); });
-  if (!Run(dialog)) return;
+  dialog.SetOdds(frame_.Config().data, context_.GetDesktop());
+  if (!context_.RunDialog(dialog)) return;
   bool appended = false;
   {
     StatusScope status(frame_.GetHost(), "Создание ставки...");
@@ -335,7 +328,7 @@ void StakesPage::AddMany(const std::vector<Combination>& combs) {
   if (!CanAdd()) return;
   MultiStakeDialog dialog(NextDrawNumber(), 1, kManualComment,
                           [this](const std::string& text) { frame_.GetHost().ShowError(text); }, this);
-  if (!Run(dialog)) return;
+  if (!context_.RunDialog(dialog)) return;
   bool lastOk = false;
   {
     TTemplateMain::Busy busy(frame_);
@@ -370,7 +363,7 @@ void StakesPage::DeleteByCondition() {
   StakeStore* store = frame_.Stakes();
   if (!HasRecords()) return;
   DeleteConditionDialog dialog(condition_, this);
-  if (!Run(dialog)) return;
+  if (!context_.RunDialog(dialog)) return;
   condition_ = dialog.Packed();
   {
     TTemplateMain::Busy busy(frame_);
@@ -437,7 +430,7 @@ void StakesPage::ShowDrawsGraph() {
     graph.AddPoint(draw, U("Среднее значение"), average, false, false, QColor(Qt::blue));
     graph.AddPoint(draw, U("Накопленное значение"), double(CurrencyValue(running)), true, true, QColor(Qt::red));
   }
-  Run(graph);
+  context_.RunDialog(graph);
 }
 
 bool StakesPage::ExportXlsx(const std::string& path) {
@@ -457,7 +450,7 @@ void StakesPage::BindCommands(CommandBinder& c) {
   BindButtons({c.Action("StakeAdd"), c.Action("StakeAddRandom"), c.Action("StakeFilter"), c.Action("StakeClear"),
                c.Action("StakesGraphDraws"), c.Action("StakesXlsExport")});
   view_->addAction(c.Action("StakeDel"));
-  SetContextMenu(*view_, *context_, c, {}, "Ставки");
+  SetContextMenu(*view_, context_, c, {}, "Ставки");
   c.Bind("StakeAdd", [this] {
     const std::vector<int> rows = combs_->SelectedRows();
     std::optional<Combination> proposed;
@@ -475,7 +468,7 @@ void StakesPage::BindCommands(CommandBinder& c) {
   c.Bind("StakeClear", [this] { ClearAll(); }, hasRecords);
   c.Bind("StakesGraphDraws", [this] { ShowDrawsGraph(); }, hasRecords);
   c.Bind("StakesXlsExport", [this] {
-    if (auto file = host_->ChooseSaveFile(kSpreadsheetFiles)) ExportXlsx(*file);
+    if (auto file = context_.GetHost().ChooseSaveFile(kSpreadsheetFiles)) ExportXlsx(*file);
   }, hasRecords);
   c.Bind("StakesCheckManual", [this] { CheckManual(); }, hasRecords);
   c.Toggle("LogStakes", &MainSettings::StakesLogEnabled, "StakesLogEnabled", [this] {

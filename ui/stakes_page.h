@@ -1,7 +1,7 @@
 // The page "Ставки": a virtual grid over the stakes file and the commands
-// that make, check and delete stakes. The window owns the actions, menus and
-// file choosers; it calls the functions below and asks the three enabling
-// queries (none of which looks at the busy counter: the window adds that).
+// that make, check and delete stakes. The page binds its own commands; its
+// dialogs, boxes and file choosers go through the page context. None of the
+// three enabling queries looks at the busy counter: the binder adds that.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -9,7 +9,6 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +18,6 @@
 #include "ui/commands.h"
 
 class QAction;
-class QDialog;
 class QTableView;
 class QToolButton;
 
@@ -70,16 +68,11 @@ class StakesPage final : public QWidget, public CommandOwner {
  public:
   static constexpr std::array<int, 9> kColumnWidths = {60, 60, 120, 60, 120, 60, 60, 60, 1000};
 
-  explicit StakesPage(TTemplateMain& frame, QWidget* parent = nullptr);
+  StakesPage(TTemplateMain& frame, PageContext& context, QWidget* parent = nullptr);
 
-  // The stakes commands; those that stake combinations take them from the
-  // combinations page, and the exports choose their file through the host.
-  void SetSources(CombsPage& combs, PageContext& context);
+  // The commands that stake combinations take them from the combinations page.
+  void SetSources(CombsPage& combs);
   void BindCommands(CommandBinder& commands) override;
-
-  // Every dialog (stake dialogs, graph window) runs through here; the
-  // default is exec(). True when accepted.
-  std::function<bool(QDialog&)> runDialog;
 
   // The grid after the file changed: rows follow the record count, the
   // stakes panel of the status bar is updated and the last row is shown
@@ -97,7 +90,7 @@ class StakesPage final : public QWidget, public CommandOwner {
   bool HasRecords() const;
   bool HasSelection() const;
 
-  // The window hands the buttons of the page their commands: "Сделать
+  // The buttons of the page get their commands: "Сделать
   // ставку", "Случайная ставка", "Удалить по условию", "Удалить все ставки",
   // "Суммарный профит по тиражам", "Экспорт в Excel", in this order.
   void BindButtons(const std::array<QAction*, 6>& actions);
@@ -132,14 +125,12 @@ class StakesPage final : public QWidget, public CommandOwner {
   StakeRecord NewManual(const Combination* proposed, int32_t drawNumber, std::string comment) const;
   int32_t NextDrawNumber() const;
   void AddMany(const std::vector<Combination>& combs);
-  bool Run(QDialog& dialog);
   void CheckAndRefresh();
   void Repaint();
 
   TTemplateMain& frame_;
+  PageContext& context_;
   CombsPage* combs_ = nullptr;
-  PageContext* context_ = nullptr;
-  Host* host_ = nullptr;
   StakesModel* model_;
   QTableView* view_;
   std::array<QToolButton*, 6> buttons_{};

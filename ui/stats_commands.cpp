@@ -52,7 +52,7 @@ void StatsPage::BindCommands(CommandBinder& c) {
     context.FillMethodLists(false);
   });
   c.Bind("FiltersManager", [this, &context, &f, &host] {
-    FavouritesManager manager(f.Registry(), f.GetEnv(), f.NamesFile(), &host, nullptr, {}, {}, this);
+    FavouritesManager manager(f.Registry(), f.GetEnv(), f.NamesFile(), &host, context.GetDesktop(), this);
     if (!context.RunDialog(manager)) return;
     StatusScope status(host, "Подождите пожалуйста...");
     f.Registry().SaveNames(f.GetEnv(), f.NamesFile(), true, false, &host);

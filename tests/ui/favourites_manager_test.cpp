@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "stats/stat_list.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
+#include "tests/ui/scripted_desktop.h"
 #include "ui/filter_help.h"
 
 namespace px::test {
@@ -48,6 +50,7 @@ class FavouritesManagerTest : public ::testing::Test {
   std::deque<std::optional<std::string>> texts;   // answers to the text prompt
   std::vector<std::vector<std::string>> prompts;  // prompt, title, prefilled text
   std::vector<int> described;
+  ScriptedDesktop desktop;
   std::unique_ptr<FavouritesManager> dialog;
 
   void SetUp() override {
@@ -56,25 +59,31 @@ class FavouritesManagerTest : public ::testing::Test {
     ASSERT_GT(registry.Count(), 10);
   }
 
+  // The manager on a desktop that answers its file choices from `files`, its
+  // name prompts from `texts` and records the descriptions it opens.
   FavouritesManager& Open() {
-    dialog = std::make_unique<FavouritesManager>(
-        registry, Env::Real(), namesFile, &host,
-        [this](bool save) -> std::optional<std::string> {
-          fileSaves.push_back(save);
-          if (files.empty()) return std::nullopt;
-          auto f = files.front();
-          files.pop_front();
-          return f;
-        },
-        [this](const std::string& prompt, const std::string& title,
-               const std::string& current) -> std::optional<std::string> {
-          prompts.push_back({prompt, title, current});
-          if (texts.empty()) return std::nullopt;
-          auto t = texts.front();
-          texts.pop_front();
-          return t;
-        },
-        [this](int method) { described.push_back(method); });
+    desktop.fileHook = [this](bool save) -> std::optional<std::string> {
+      fileSaves.push_back(save);
+      if (files.empty()) return std::nullopt;
+      auto f = files.front();
+      files.pop_front();
+      return f;
+    };
+    desktop.dialogHook = [this](QDialog& d) {
+      if (auto* help = qobject_cast<FilterHelp*>(&d)) {
+        described.push_back(help->Method());
+        return false;
+      }
+      auto& prompt = dynamic_cast<QInputDialog&>(d);
+      prompts.push_back({S(prompt.labelText()), S(prompt.windowTitle()), S(prompt.textValue())});
+      if (texts.empty()) return false;
+      auto t = texts.front();
+      texts.pop_front();
+      if (!t) return false;
+      prompt.setTextValue(Q(*t));
+      return true;
+    };
+    dialog = std::make_unique<FavouritesManager>(registry, Env::Real(), namesFile, &host, desktop);
     return *dialog;
   }
 

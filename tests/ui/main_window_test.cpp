@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include <QMenuBar>
+#include <QPushButton>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -247,6 +248,38 @@ TEST_F(WindowTest, DrawsAddEditDeleteAndOffset) {
   EXPECT_EQ(file.At(0).numbers, (Combination{20, 21, 22, 23, 24}));
   EXPECT_EQ(Panel(0), "Архив тиражей: 1");
   EXPECT_EQ(window->OffsetField()->maximum(), 0);
+}
+
+TEST_F(WindowTest, GenerateDialogChoosesItsFileOnTheDesktop) {
+  Open();
+  const std::string chosen = dir.File("mine.lcv");
+  bool browseOffForMyNumbers = false;
+  std::string afterChoice, afterCancel;
+  dialogs.push_back([&](QDialog& d) {
+    auto& g = dynamic_cast<ui::GenerateDialog&>(d);
+    g.ModeList()->setCurrentIndex(1);
+    browseOffForMyNumbers = !g.BrowseButton()->isEnabled();
+    g.ModeList()->setCurrentIndex(4);
+    g.ParameterField()->setText(QString::fromStdString(dir.Path()));
+    files.push_back(chosen);
+    g.BrowseButton()->click();
+    afterChoice = g.ParameterField()->text().toStdString();
+    files.push_back(std::nullopt);
+    g.BrowseButton()->click();
+    afterCancel = g.ParameterField()->text().toStdString();
+    return false;
+  });
+  ASSERT_TRUE(window->Trigger("CombsGen"));
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(browseOffForMyNumbers);
+  EXPECT_EQ(afterChoice, chosen);
+  EXPECT_EQ(afterCancel, chosen);
+  ASSERT_EQ(desktop->fileChoices.size(), 2u);
+  EXPECT_FALSE(desktop->fileChoices[0].save);
+  EXPECT_EQ(desktop->fileChoices[0].filter, "Файлы комбинаций (*.lcv)|*.lcv");
+  // The field's text is where the chooser starts.
+  EXPECT_EQ(desktop->fileChoices[0].folder.toStdString(), dir.Path());
+  EXPECT_EQ(desktop->fileChoices[1].folder.toStdString(), chosen);
 }
 
 TEST_F(WindowTest, CombinationsGenerateCopyPasteDeleteUndo) {

@@ -84,8 +84,7 @@ class OddsDialogTest : public WindowTest {
 };
 
 TEST_F(OddsDialogTest, FromTheStakeDialogForTheTypedNumbers) {
-  ui::StakesPage page(window->Frame());
-  page.runDialog = [this](QDialog& d) { return desktop->RunDialog(d); };
+  ui::StakesPage page(window->Frame(), *window);
   std::optional<Shown> shown;
   bool disabledForFour = false, disabledForThirteen = false;
   dialogs.push_back([&](QDialog& d) {
@@ -131,18 +130,20 @@ TEST_F(OddsDialogTest, StakeDialogWithoutAStakeSaysSo) {
   d.NumbersField()->setText("1;2;3;4;5");
   EXPECT_FALSE(d.OddsButton()->isEnabled());  // nothing to price by yet
   int opened = 0;
-  d.SetOdds(window->Frame().Config().data, [&](QDialog& odds) {
-    opened += qobject_cast<ui::OddsDialog*>(&odds) != nullptr;
-    return false;
-  });
+  d.SetOdds(window->Frame().Config().data, *desktop);
   EXPECT_TRUE(d.OddsButton()->isEnabled());
   d.NumbersField()->setText("1;2;3;4;4");
   EXPECT_FALSE(d.OddsButton()->isEnabled());
   EXPECT_FALSE(d.ShowOdds());
   EXPECT_EQ(errors, std::vector<std::string>{"Введена некорректная комбинация!"});
   d.NumbersField()->setText("1;2;3;4;5");
+  dialogs.push_back([&](QDialog& odds) {
+    opened += qobject_cast<ui::OddsDialog*>(&odds) != nullptr;
+    return false;
+  });
   EXPECT_TRUE(d.ShowOdds());
   EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(dialogs.empty());
 }
 
 TEST_F(OddsDialogTest, FromTheSystemDialogForItsLinesAndNumbers) {

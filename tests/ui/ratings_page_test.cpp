@@ -44,8 +44,7 @@ class RatingsPageTest : public WindowTest {
     Append(2, {30, 31, 32, 33, 34}, kB);
     ASSERT_EQ(f.Stakes()->RecordCount(), 5);
     f.CheckStakes();
-    page = std::make_unique<ui::RatingsPage>(f);
-    page->runDialog = [this](QDialog& d) { return desktop->RunDialog(d); };
+    page = std::make_unique<ui::RatingsPage>(f, *window);
     page->resize(1200, 400);
     page->show();
     page->RefreshView();
@@ -166,13 +165,11 @@ TEST_F(RatingsPageTest, EfficiencyModeSwitchChangesTheEColumns) {
 
 TEST_F(RatingsPageTest, CsvExportWritesTheFileChosen) {
   const std::string path = dir.File("ratings.csv");
-  std::vector<std::string> filters;
-  page->chooseFile = [&](const FileFilter& f) -> std::optional<std::string> {
-    filters.push_back(f.filter);
-    return filters.size() == 1 ? std::optional<std::string>(path) : std::nullopt;
-  };
+  files.push_back(path);
   ASSERT_TRUE(page->RatingsExport());
-  EXPECT_EQ(filters[0], "CSV-файлы (*.csv)|*.csv");
+  ASSERT_EQ(desktop->fileChoices.size(), 1u);
+  EXPECT_EQ(desktop->fileChoices[0].filter, "CSV-файлы (*.csv)|*.csv");
+  EXPECT_TRUE(desktop->fileChoices[0].save);
   const std::string bytes = ReadBytes(path);
   EXPECT_EQ(bytes, RatingsCsvText(Store().Entries()));
   // Titles and one line per entry, CR LF.
@@ -183,7 +180,8 @@ TEST_F(RatingsPageTest, CsvExportWritesTheFileChosen) {
             std::string::npos);
 
   EXPECT_FALSE(page->RatingsExport());  // cancelled
-  page->chooseFile = [&](const FileFilter&) { return std::optional<std::string>(dir.File("no/such/dir.csv")); };
+  EXPECT_EQ(desktop->fileChoices.size(), 2u);
+  files.push_back(dir.File("no/such/dir.csv"));
   EXPECT_FALSE(page->RatingsExport());
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back().first, "error");

@@ -43,9 +43,7 @@ class ScenarioTest : public WindowTest {
     TFormMain& f = window->Frame();
     ASSERT_GE(f.Registry().FindByCode("NUMS"), 0);
     scenario = std::make_unique<Scenario>(f.GetEnv(), f.GetHost(), WorkingScenarioPath(f.DataDir()));
-    page = std::make_unique<ui::ScenarioPage>(f, *scenario);
-    page->runDialog = [this](QDialog& d) { return desktop->RunDialog(d); };
-    page->chooseFile = [this](bool save) { return desktop->fileHook(save); };
+    page = std::make_unique<ui::ScenarioPage>(f, *window, *scenario);
     ClearMessages();
   }
   void TearDown() override {
@@ -363,6 +361,22 @@ TEST_F(ScenarioTest, SaveThenOpenRoundTrips) {
   EXPECT_EQ(Cell(2, 0), "бета");
   EXPECT_EQ(WorkingLines(), lines);
   EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ScenarioTest, ScenarioFilesAreChosenInTheDataFolder) {
+  Fill({kLineA});
+  files = {dir.File("a.lsc")};
+  page->Save();
+  files = {dir.File("a.lsc")};
+  page->Open();
+  ASSERT_EQ(desktop->fileChoices.size(), 2u);
+  for (const auto& choice : desktop->fileChoices) {
+    EXPECT_EQ(choice.filter, "Файлы сценариев (*.lsc)|*.lsc");
+    EXPECT_EQ(choice.folder.toStdString(), window->Frame().DataDir());
+  }
+  EXPECT_TRUE(desktop->fileChoices[0].save);
+  EXPECT_FALSE(desktop->fileChoices[1].save);
+  EXPECT_EQ(scenario->Lines(), std::vector<std::string>{kLineA});
 }
 
 TEST_F(ScenarioTest, SaveNeedsLinesAndCancelChangesNothing) {

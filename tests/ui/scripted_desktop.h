@@ -21,6 +21,13 @@ class ScriptedDesktop final : public ui::Desktop {
   // A dialog before it runs; returns whether it is accepted.
   std::function<bool(QDialog& dialog)> dialogHook;
   std::function<std::optional<std::string>(bool save)> fileHook;
+  // Every file choice as asked, answered or not.
+  struct FileChoice {
+    bool save;
+    std::string filter;
+    QString folder;
+  };
+  std::vector<FileChoice> fileChoices;
   // A context menu as it pops up; returns the command to run, or null.
   std::function<QAction*(QMenu& menu)> menuHook;
   std::string clipboard;
@@ -31,7 +38,8 @@ class ScriptedDesktop final : public ui::Desktop {
                                       QString::fromStdString(text));
   }
   bool RunDialog(QDialog& dialog) override { return dialogHook && dialogHook(dialog); }
-  std::optional<std::string> ChooseFile(QWidget*, bool save, const FileFilter&, const QString&) override {
+  std::optional<std::string> ChooseFile(QWidget*, bool save, const FileFilter& filter, const QString& folder) override {
+    fileChoices.push_back({save, filter.filter, folder});
     return fileHook ? fileHook(save) : std::nullopt;
   }
   std::string ClipboardText() override { return clipboard; }
