@@ -9,7 +9,7 @@
 #include "frame/frame.h"
 #include "ui/commands.h"
 #include "ui/graph_window.h"
-#include "ui/main_window.h"
+#include "ui/page_context.h"
 #include "ui/repeats_window.h"
 
 namespace px::ui {
@@ -37,16 +37,17 @@ void FillSumsChart(GraphWindow& graph, const SumsTables& t) {
   }
 }
 
-void BindExtendedStats(CommandBinder& c, MainWindow& w) {
-  TFormMain& f = w.Frame();
-  c.Bind("AnalyzeRepeats", [&w, &f] {
-    RepeatsWindow window(f, &w);
+void BindExtendedStats(CommandBinder& c, PageContext& context) {
+  TFormMain& f = context.Frame();
+  c.Bind("AnalyzeRepeats", [&context, &f] {
+    RepeatsWindow window(f, &context.WindowWidget());
     window.RefreshAnalyze();
-    w.RunDialog(window);
+    context.RunDialog(window);
   }, [&f] { return !f.Archive().Empty(); });
 
-  c.Bind("TotalSumCombs", [&w, &f] {
-    GraphWindow graph(QString::fromUtf8(FindAction("TotalSumCombs")->caption), f.SettingsStore(), &w);
+  c.Bind("TotalSumCombs", [&context, &f] {
+    GraphWindow graph(QString::fromUtf8(FindAction("TotalSumCombs")->caption), f.SettingsStore(),
+                      &context.WindowWidget());
     {
       TTemplateMain::Busy busy(f);
       SumsTables sums;
@@ -56,7 +57,7 @@ void BindExtendedStats(CommandBinder& c, MainWindow& w) {
       }
       FillSumsChart(graph, sums);
     }
-    w.RunDialog(graph);
+    context.RunDialog(graph);
   });
 }
 

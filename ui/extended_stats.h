@@ -9,9 +9,10 @@ namespace px::ui {
 
 class CommandBinder;
 class GraphWindow;
-class MainWindow;
+class PageContext;
 
-void BindExtendedStats(CommandBinder& commands, MainWindow& window);
+// The windows sit on the context's main window.
+void BindExtendedStats(CommandBinder& commands, PageContext& context);
 
 // The sum distributions as the chart shows them: the archive's line with
 // its points and values, then per sum the theory and the three levels.

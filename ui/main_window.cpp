@@ -97,7 +97,7 @@ MainWindow::MainWindow(Env& env, const std::string& dataDir, const std::string& 
   BuildWidgets();
   BuildMenu();
   BindCommands();
-  runView_ = std::make_unique<RunView>(*this);
+  runView_ = std::make_unique<RunView>(*this, RunPages{*script_, *stakes_, *stats_, *pcLists_, *pcMain_});
   frame_->SetRunObserver(runView_.get());
 }
 
@@ -296,6 +296,7 @@ void MainWindow::BuildMenu() {
     topMenus_[top.text] = menu;
     fill(menu, top.children);
   }
+  SetMenuAccelerators(*menuBar());
 }
 
 QAction* MainWindow::Action(const std::string& name) const {
@@ -356,7 +357,8 @@ void MainWindow::UpdateActions() {
 }
 
 void MainWindow::BindCommands() {
-  programCommands_ = std::make_unique<ProgramCommands>(*this);
+  programCommands_ = std::make_unique<ProgramCommands>(
+      *this, ProgramPages{*pcMain_, *draws_, *combs_, *graphs_, *card_, *layout_, *week_, *regulars_, *systems_});
   systemGame_ = std::make_unique<SystemGameCommands>(*this, *stakes_);
   // In the views' refresh order: their BindCommands add them to the frame.
   CommandOwner* owners[] = {programCommands_.get(), draws_, combs_, stats_, graphs_, card_, layout_, week_,

@@ -97,6 +97,7 @@ class MainWindow final : public QMainWindow, public Host, public PageContext {
   TFormMain& Frame() override { return *frame_; }
   Host& GetHost() override { return *this; }
   Desktop& GetDesktop() override { return *desktop_; }
+  QWidget& WindowWidget() override { return *this; }
   QString Tr(const std::string& russian) const override;
   bool RunDialog(QDialog& dialog) override;
   void UpdateActions() override;

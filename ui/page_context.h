@@ -1,6 +1,7 @@
 // What a page of the main window gets from the window that assembles it:
 // the frame, the host (boxes, status, file choosers), the desktop (dialogs,
-// clipboard) and the interface language.
+// clipboard), the window as a parent and the interface language. The
+// program's own commands and the run's view get the same.
 #pragma once
 
 #include <QString>
@@ -11,6 +12,7 @@
 
 class QDialog;
 class QTableView;
+class QWidget;
 
 namespace px {
 class TFormMain;
@@ -26,6 +28,9 @@ class PageContext {
   virtual TFormMain& Frame() = 0;
   virtual Host& GetHost() = 0;
   virtual Desktop& GetDesktop() = 0;
+  // The main window: the parent of the dialogs that belong to no page, and
+  // what "Выход" closes.
+  virtual QWidget& WindowWidget() = 0;
   virtual QString Tr(const std::string& russian) const = 0;
   // Every dialog of a page runs through here.
   virtual bool RunDialog(QDialog& dialog) = 0;

@@ -17,7 +17,7 @@
 #include "ui/graphs_page.h"
 #include "ui/layout_page.h"
 #include "ui/list_models.h"
-#include "ui/main_window.h"
+#include "ui/page_context.h"
 #include "ui/regulars_page.h"
 #include "ui/settings_dialogs.h"
 #include "ui/systems_page.h"
@@ -26,90 +26,93 @@
 namespace px::ui {
 
 void ProgramCommands::BindCommands(CommandBinder& c) {
-  MainWindow& w = window_;
-  TFormMain& f = w.Frame();
+  PageContext& context = context_;
+  const ProgramPages& p = pages_;
+  TFormMain& f = context.Frame();
+  Host& host = context.GetHost();
+  QWidget& window = context.WindowWidget();
 
-  c.Bind("ExitProgram", [&w] { w.close(); });
-  c.Bind("About", [&w, &f] {
-    w.ShowInfo(f.Caption() + "\r\rАнализатор статистики лотереи: архив тиражей, статистика, фильтры, сценарии, "
-                             "ставки и рейтинги.");
+  c.Bind("ExitProgram", [&window] { window.close(); });
+  c.Bind("About", [&host, &f] {
+    host.ShowInfo(f.Caption() + "\r\rАнализатор статистики лотереи: архив тиражей, статистика, фильтры, сценарии, "
+                                "ставки и рейтинги.");
   });
-  c.Bind("GetHelp", [&w, &f] { w.GetDesktop().OpenFile(f.HelpFile()); }, [&f] { return !f.HelpFile().empty(); });
-  c.Bind("EditConfig", [&w, &f] {
-    SettingsDialog dialog(f.Config().data, [&w](const std::string& text) { w.ShowError(text); }, &w);
-    if (!w.RunDialog(dialog)) return;
+  c.Bind("GetHelp", [&context, &f] { context.GetDesktop().OpenFile(f.HelpFile()); },
+         [&f] { return !f.HelpFile().empty(); });
+  c.Bind("EditConfig", [&context, &host, &window, &f] {
+    SettingsDialog dialog(f.Config().data, [&host](const std::string& text) { host.ShowError(text); }, &window);
+    if (!context.RunDialog(dialog)) return;
     f.ApplyConfig(dialog.Result());
-    w.FillMethodLists(true);
+    context.FillMethodLists(true);
   });
-  c.Bind("EditShredding", [&w, &f] {
-    ShreddingDialog dialog(f.Config().Formula, f.Config().FormulaDigits, &w);
-    if (!w.RunDialog(dialog)) return;
+  c.Bind("EditShredding", [&context, &window, &f] {
+    ShreddingDialog dialog(f.Config().Formula, f.Config().FormulaDigits, &window);
+    if (!context.RunDialog(dialog)) return;
     f.ApplyShredding(dialog.Formulas(), dialog.Digits());
-    w.FillMethodLists(true);
+    context.FillMethodLists(true);
   });
-  BindExtendedStats(c, w);
+  BindExtendedStats(c, context);
 
-  auto reloadLists = [&w] {
-    w.Draws()->Model()->Reload();
-    w.Combs()->Model()->Reload();
+  auto reloadLists = [&p] {
+    p.draws.Model()->Reload();
+    p.combs.Model()->Reload();
   };
   c.Toggle("ViewColorDraws", &MainSettings::ColorDraws, "ColorDraws", reloadLists);
   c.Toggle("ViewColorCombs", &MainSettings::ColorCombs, "ColorCombs", reloadLists);
   // ViewColorCard and ViewColorCardSequences belong to the card page.
-  c.Bind("ViewShemaGradient", [&w, &f] {
+  c.Bind("ViewShemaGradient", [&p, &f] {
     f.Toggle(&MainSettings::LayoutGradient, "LayoutGradient");
-    w.Layout()->Repaint();
+    p.layout.Repaint();
   }, [&f] { return f.Settings().TabLayout; });
   c.Toggle("AutoSelfUpdate", &MainSettings::AutoUpdates, "AutoUpdates");
-  c.Toggle("TabGraps", &MainSettings::TabGraphs, "TabGraphs", [&w, &f] {
-    w.UpdateActions();
+  c.Toggle("TabGraps", &MainSettings::TabGraphs, "TabGraphs", [&context, &p, &f] {
+    context.UpdateActions();
     if (f.Settings().TabGraphs) {
-      w.MainPages()->setCurrentWidget(w.Graphs());
-      w.Graphs()->DrawGraphs(true);
+      p.tabs.setCurrentWidget(&p.graphs);
+      p.graphs.DrawGraphs(true);
     }
   });
-  c.Toggle("TabCard", &MainSettings::TabCard, "TabCard", [&w, &f] {
-    w.UpdateActions();
+  c.Toggle("TabCard", &MainSettings::TabCard, "TabCard", [&context, &p, &f] {
+    context.UpdateActions();
     if (f.Settings().TabCard) {
-      w.MainPages()->setCurrentWidget(w.Card());
-      w.Card()->BuildCard(true);
+      p.tabs.setCurrentWidget(&p.card);
+      p.card.BuildCard(true);
     }
   });
-  c.Toggle("TabLayout", &MainSettings::TabLayout, "TabLayout", [&w, &f] {
-    w.UpdateActions();
+  c.Toggle("TabLayout", &MainSettings::TabLayout, "TabLayout", [&context, &p, &f] {
+    context.UpdateActions();
     if (f.Settings().TabLayout) {
-      w.MainPages()->setCurrentWidget(w.Layout());
-      w.Layout()->BuildLayout(true);
-      w.Layout()->BuildLayoutCompare(true);
+      p.tabs.setCurrentWidget(&p.layout);
+      p.layout.BuildLayout(true);
+      p.layout.BuildLayoutCompare(true);
     }
   });
-  c.Toggle("TabWeek", &MainSettings::TabWeek, "TabWeek", [&w, &f] {
-    w.UpdateActions();
+  c.Toggle("TabWeek", &MainSettings::TabWeek, "TabWeek", [&context, &p, &f] {
+    context.UpdateActions();
     if (f.Settings().TabWeek) {
-      w.Week()->SetUpGrid();
-      w.MainPages()->setCurrentWidget(w.Week());
-      w.Week()->BuildWeek(true);
+      p.week.SetUpGrid();
+      p.tabs.setCurrentWidget(&p.week);
+      p.week.BuildWeek(true);
     }
   });
-  c.Toggle("TabTables", &MainSettings::TabTables, "TabTables", [&w, &f] {
+  c.Toggle("TabTables", &MainSettings::TabTables, "TabTables", [&context, &p, &f] {
     // Shown: the rules are read again and the tab comes to the front;
     // hidden: they leave memory, the file stays.
-    w.UpdateActions();
-    w.Regulars()->FollowTab();
-    if (f.Settings().TabTables) w.MainPages()->setCurrentWidget(w.Regulars());
+    context.UpdateActions();
+    p.regulars.FollowTab();
+    if (f.Settings().TabTables) p.tabs.setCurrentWidget(&p.regulars);
   });
-  c.Toggle("SystemsOn", &MainSettings::SystemsEnabled, "SystemsEnabled", [&w, &f] {
+  c.Toggle("SystemsOn", &MainSettings::SystemsEnabled, "SystemsEnabled", [&context, &host, &p, &f] {
     // The system game follows the tab; shown, the list is read and the tab
     // comes to the front; hidden, its rows go.
     TTemplateMain::Busy busy(f);
-    StatusScope status(w.GetHost(), "Подождите пожалуйста...");
-    w.UpdateActions();
-    w.SystemsTab()->FollowTab();
-    if (w.SystemsTab()->Shown()) w.MainPages()->setCurrentWidget(w.SystemsTab());
+    StatusScope status(host, "Подождите пожалуйста...");
+    context.UpdateActions();
+    p.systems.FollowTab();
+    if (p.systems.Shown()) p.tabs.setCurrentWidget(&p.systems);
   });
 
   GroupRadioCommands(c);
-  SetMenuAccelerators(*w.menuBar());
 }
 
 void GroupRadioCommands(const CommandBinder& commands) {

@@ -6,20 +6,43 @@
 #include "ui/commands.h"
 
 class QMenuBar;
+class QTabWidget;
 
 namespace px::ui {
 
-class MainWindow;
+class CardPage;
+class CombsPage;
+class DrawsPage;
+class GraphsPage;
+class LayoutPage;
+class PageContext;
+class RegularsPage;
+class SystemsPage;
+class WeekPage;
+
+// What the view switches repaint and the tab switches bring to the front.
+struct ProgramPages {
+  QTabWidget& tabs;  // the main pages
+  DrawsPage& draws;
+  CombsPage& combs;
+  GraphsPage& graphs;
+  CardPage& card;
+  LayoutPage& layout;
+  WeekPage& week;
+  RegularsPage& regulars;
+  SystemsPage& systems;
+};
 
 class ProgramCommands final : public CommandOwner {
  public:
-  explicit ProgramCommands(MainWindow& window) : window_(window) {}
-  // Binds the program's commands, groups the radio commands and gives the
-  // menu titles their keys; the menu bar is built by then.
+  ProgramCommands(PageContext& context, const ProgramPages& pages) : context_(context), pages_(pages) {}
+  // Binds the program's commands and groups the radio commands; the menu
+  // bar is built by then.
   void BindCommands(CommandBinder& commands) override;
 
  private:
-  MainWindow& window_;
+  PageContext& context_;
+  ProgramPages pages_;
 };
 
 // The radio commands of each submenu of the menu bar ("Автозагрузка при

@@ -11,8 +11,9 @@
 
 #include "frame/frame.h"
 #include "ui/desktop.h"
-#include "ui/main_window.h"
+#include "ui/page_context.h"
 #include "ui/scenario_page.h"
+#include "ui/scenario_tab.h"
 #include "ui/stakes_page.h"
 #include "ui/stats_page.h"
 
@@ -68,32 +69,32 @@ int TestCountDialog::Count() const {
 // ---- RunView
 
 void RunView::Status(const RunStatus& status) {
-  ScenarioPage* page = window_.Script();
+  ScenarioPage* page = pages_.script.Page();
   if (!page) return;
   page->SetPanel(1, U("Цикл: %1").arg(status.cycle));
   page->SetPanel(2, U("Строка: %1").arg(status.line));
   page->SetPanel(3, U("Ставок: %1").arg(status.stakes));
-  page->SetPanel(4, QString::fromStdString(window_.Frame().Texts().Translate(status.text)));
+  page->SetPanel(4, QString::fromStdString(context_.Frame().Texts().Translate(status.text)));
 }
 
 void RunView::SelectLine(int index) {
-  if (ScenarioPage* page = window_.Script()) page->SelectLine(index);
+  if (ScenarioPage* page = pages_.script.Page()) page->SelectLine(index);
 }
 
 void RunView::RefreshStakes(bool refreshRows, bool moveToLast) {
   // The page also writes the stakes panel of the status bar.
-  window_.Stakes()->RefreshView(refreshRows, moveToLast);
+  pages_.stakes.RefreshView(refreshRows, moveToLast);
 }
 
 void RunView::EnablePages(bool on) {
-  QTabWidget* lists = window_.ListPages();
-  for (int i = 0; i < lists->count(); ++i) SetTabEnabled(lists, lists->widget(i), on);
-  SetTabEnabled(window_.MainPages(), window_.Stats(), on);
+  QTabWidget& lists = pages_.lists;
+  for (int i = 0; i < lists.count(); ++i) SetTabEnabled(&lists, lists.widget(i), on);
+  SetTabEnabled(&pages_.mainPages, &pages_.stats, on);
   // The lists and the statistics are refreshed once the run is over; until
   // then they keep the picture they had, with no layout or paint per step.
-  for (int i = 0; i < lists->count(); ++i) lists->widget(i)->setUpdatesEnabled(on);
-  window_.Stats()->setUpdatesEnabled(on);
-  if (ScenarioPage* page = window_.Script()) page->Table()->setEnabled(on);
+  for (int i = 0; i < lists.count(); ++i) lists.widget(i)->setUpdatesEnabled(on);
+  pages_.stats.setUpdatesEnabled(on);
+  if (ScenarioPage* page = pages_.script.Page()) page->Table()->setEnabled(on);
 }
 
 void RunView::RunningChanged(bool running) {
@@ -104,9 +105,9 @@ void RunView::RunningChanged(bool running) {
   } else {
     EnablePages(true);
     // Shown when the frame refreshes the views after the run.
-    if (method_ >= 0) window_.Stats()->ShowMethod(method_, length_);
+    if (method_ >= 0) pages_.stats.ShowMethod(method_, length_);
   }
-  window_.UpdateActions();
+  context_.UpdateActions();
 }
 
 void RunView::TableUsed(int method, int length) {
@@ -115,7 +116,7 @@ void RunView::TableUsed(int method, int length) {
 }
 
 void RunView::OpenLog(const std::string& path) {
-  window_.GetDesktop().OpenFile(path);
+  context_.GetDesktop().OpenFile(path);
 }
 
 }  // namespace px::ui

@@ -8,10 +8,14 @@
 
 class QLabel;
 class QSpinBox;
+class QTabWidget;
 
 namespace px::ui {
 
-class MainWindow;
+class PageContext;
+class ScenarioTab;
+class StakesPage;
+class StatsPage;
 
 // "Количество тестов": how many of the last draws a test runs over.
 class TestCountDialog final : public QDialog {
@@ -28,12 +32,21 @@ class TestCountDialog final : public QDialog {
   QSpinBox* count_;
 };
 
+// The parts of the window a run shows itself on or keeps still.
+struct RunPages {
+  ScenarioTab& script;
+  StakesPage& stakes;
+  StatsPage& stats;
+  QTabWidget& lists;      // the lists on the left
+  QTabWidget& mainPages;  // the pages on the right
+};
+
 // Follows a run on the window: the scenario page's status bar and line, the
 // stakes page, the pages a run must not be disturbed on, and afterwards the
 // statistic the run used last.
 class RunView final : public RunObserver {
  public:
-  explicit RunView(MainWindow& window) : window_(window) {}
+  RunView(PageContext& context, const RunPages& pages) : context_(context), pages_(pages) {}
 
   void Status(const RunStatus& status) override;
   void SelectLine(int index) override;
@@ -45,7 +58,8 @@ class RunView final : public RunObserver {
  private:
   void EnablePages(bool on);
 
-  MainWindow& window_;
+  PageContext& context_;
+  RunPages pages_;
   int method_ = -1;
   int length_ = 0;
 };
