@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
@@ -13,7 +12,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -31,6 +29,7 @@
 #include "ui/combs_page.h"
 #include "ui/desktop.h"
 #include "ui/draws_page.h"
+#include "ui/first_run_dialog.h"
 #include "ui/graphs_page.h"
 #include "ui/layout_page.h"
 #include "ui/list_models.h"
@@ -411,32 +410,8 @@ bool MainWindow::Initialise() {
   }
   draws_->Reload();
   UpdateActions();
-  if (frame_->Settings().FirstRun) ShowFirstRun();
+  if (frame_->Settings().FirstRun) ShowFirstRun(*this);
   return true;
-}
-
-void MainWindow::ShowFirstRun() {
-  QDialog dialog(this);
-  dialog.setWindowTitle(Tr("Справочная информация"));
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* text = new QLabel(Tr(frame_->Caption()), &dialog);
-  text->setWordWrap(true);
-  layout->addWidget(text);
-  auto* help = new QPushButton(Tr("Справка"), &dialog);
-  help->setEnabled(!frame_->HelpFile().empty());
-  connect(help, &QPushButton::clicked, this, [this] { Trigger("GetHelp"); });
-  layout->addWidget(help);
-  auto* never = new QCheckBox(Tr("Больше не показывать данный диалог"), &dialog);
-  never->setObjectName("cbFirstRunNever");
-  layout->addWidget(never);
-  auto* ok = new QPushButton("OK", &dialog);
-  connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-  layout->addWidget(ok);
-  RunDialog(dialog);
-  if (never->isChecked()) {
-    frame_->SetSetting(&MainSettings::FirstRun, false);
-    frame_->Guard([&] { frame_->SettingsStore().WriteBool(MainSettings::kSection, "FirstRun", false); });
-  }
 }
 
 void MainWindow::RestoreState() {

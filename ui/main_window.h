@@ -139,7 +139,6 @@ class MainWindow final : public QMainWindow, public Host, public PageContext {
   void SaveState();
   // The lists whose columns the window-state store keeps.
   std::vector<QTableView*> Lists() const;
-  void ShowFirstRun();
 
   std::unique_ptr<TFormMain> frame_;
   std::unique_ptr<Desktop> desktop_;

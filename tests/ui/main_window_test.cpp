@@ -22,6 +22,7 @@
 #include "support/recording_host.h"
 #include "core/ini.h"
 #include "ui/dialogs.h"
+#include "ui/first_run_dialog.h"
 #include "ui/list_models.h"
 #include "ui/ratings_page.h"
 #include "ui/scenario_page.h"
@@ -334,6 +335,28 @@ TEST_F(WindowTest, CombinationsGenerateCopyPasteDeleteUndo) {
   EXPECT_EQ(Panel(3), "Комбинаций: 3");
   EXPECT_EQ(window->FiltersView()->model()->rowCount(), 0);
   EXPECT_FALSE(window->Action("CombsUndo")->isEnabled());
+}
+
+TEST_F(WindowTest, FirstRunDialogOpensTheHelpAndComesBackUnlessTicked) {
+  FormSettings(Env::Real(), dir.File("Pentalux5_5v36.frm")).WriteBool("TFormMain", "FirstRun", true);
+  const std::string help = dir.File("Sortix_RUS.chm");
+  WriteBytes(help, "help");
+  bool helpOn = false;
+  std::string openedByHelp;
+  dialogs.push_back([&](QDialog& d) {
+    auto& first = dynamic_cast<ui::FirstRunDialog&>(d);
+    helpOn = first.HelpButton()->isEnabled();
+    first.HelpButton()->click();
+    openedByHelp = desktop->LastOpened();
+    EXPECT_FALSE(first.NeverBox()->isChecked());
+    return true;
+  });
+  Open();
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(helpOn);
+  EXPECT_EQ(openedByHelp, help);
+  EXPECT_TRUE(window->Frame().Settings().FirstRun);
+  EXPECT_EQ(IniFile::Load(Env::Real(), dir.File("Pentalux5_5v36.frm")).ReadString("TFormMain", "FirstRun", ""), "1");
 }
 
 TEST_F(WindowTest, EnterInTheExcludeFieldAndTheFirstRunDialog) {
