@@ -105,7 +105,7 @@ class StakesPage final : public QWidget, public CommandOwner {
   // StakeAdd / StakeAddRandom: one manual stake through the stake dialog.
   void AddManual(std::optional<px::Combination> proposed);
   void AddRandom();
-  // StakeAddSelected (rows of the combination list, 0-based; the window
+  // StakeAddSelected (rows of the combination list, 0-based; the command
   // clears that selection afterwards) and StakeAddAll.
   void AddSelected(const std::vector<int>& combRows);
   void AddAll();
