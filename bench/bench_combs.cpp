@@ -11,7 +11,7 @@ void Generate(benchmark::State& state, int mode, const char* parameters) {
   set.Init(px::kCapacity);
   px::FullSet();  // built once per process, not per command
   for (auto _ : state) {
-    px::GenerateSet(set, px::Env::Real(), true, mode, parameters);
+    px::GenerateSet(set, px::Env::Real(), true, mode, parameters).OrThrow();
     benchmark::DoNotOptimize(set.Working().Data());
     benchmark::ClobberMemory();
   }

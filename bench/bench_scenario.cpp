@@ -63,14 +63,14 @@ void RunTest(benchmark::State& state, bool checkOnLine, const std::vector<std::s
   registry.Fill();
   px::CombinationSet combs(&host);
   combs.Init(px::kCapacity);
-  px::GenerateSet(combs, env, false, 0, "");
+  px::GenerateSet(combs, env, false, 0, "").OrThrow();
   int offset = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove(px::StakesPath(dir));
     std::filesystem::remove(px::RatingsPath(dir));
     px::StakeStore stakes(env, host, dir);
-    stakes.Load();
+    stakes.Load().OrThrow();
     px::Ratings ratings(env, host, dir);
     state.ResumeTiming();
     px::RunContext ctx{env, host, dir, archive, registry, combs, stakes};

@@ -31,7 +31,7 @@ void BM_NumsKeepFilter(benchmark::State& state) {
   auto& f = Shared();
   px::CombinationSet set;
   set.Init(px::kCapacity);
-  px::GenerateSet(set, px::Env::Real(), false, 0, "");
+  px::GenerateSet(set, px::Env::Real(), false, 0, "").OrThrow();
   set.TakeSnapshot(false);
   auto stat = f.registry.CreateInstance(f.registry.FindByCode("NUMS"));
   px::StatValue v;
@@ -61,7 +61,7 @@ void BM_RemoveTwoFromFullSet(benchmark::State& state) {
   const px::Selection sel = px::SelectRows(table.rows, rows);
   px::CombinationSet set;
   set.Init(px::kCapacity);
-  px::GenerateSet(set, px::Env::Real(), false, 0, "");
+  px::GenerateSet(set, px::Env::Real(), false, 0, "").OrThrow();
   set.TakeSnapshot(false);
   auto stat = f.registry.CreateInstance(method);
   for (auto _ : state) {
@@ -123,7 +123,7 @@ void BM_PeriodsKeepFilter(benchmark::State& state) {
   }
   for (auto _ : state) {
     state.PauseTiming();
-    px::GenerateSet(set, px::Env::Real(), false, 0, "");
+    px::GenerateSet(set, px::Env::Real(), false, 0, "").OrThrow();
     state.ResumeTiming();
     int n = px::KeepOrRemove(set, *stat, sel, px::FilterMode::KeepSelected, f.archive.ReferenceIndex(0), false,
                              "PRDV", nullptr);

@@ -80,8 +80,7 @@ void BM_SystemGameListOnlyFullList(benchmark::State& state) {
     frame.Initialise();
     for (auto _ : state) {
       state.PauseTiming();
-      frame.Stakes()->Clear();
-      frame.Stakes()->Reopen();
+      frame.StakesClear();
       state.ResumeTiming();
       const std::optional<px::SystemGameDraft> draft = px::PrepareSystemGame(frame, false);
       if (!draft) {

@@ -115,15 +115,15 @@ bool CatalogueList::IsOutdated(const tSystemInfo& info) {
   return seconds != info.created;
 }
 
-bool CatalogueList::Refresh(bool renew) {
-  StatusScope status(host_, "Загрузка списка систем...");
+Status CatalogueList::Refresh(bool renew) {
+  StatusScope progress(host_, "Загрузка списка систем...");
+  Status status;
   std::optional<std::vector<tSystemInfo>> list;
   try {
     // The whole answer is read before any row changes, so a broken one leaves the list whole.
     list = catalogue_.FetchList(user_);
   } catch (const std::exception& e) {
-    host_.ShowError(Fmt("Ошибка загрузки списка систем!\r\r%s", e.what()));
-    return false;
+    return Status::Failed(Fmt("Ошибка загрузки списка систем!\r\r%s", e.what()));
   }
   std::vector<CatalogueRow> rows;
   if (!list) {
@@ -135,14 +135,14 @@ bool CatalogueList::Refresh(bool renew) {
         row.downloaded = env_.Exists(store_.FilePath(row.info));
         if (renew && row.downloaded && IsOutdated(row.info)) FetchAndWrite(row.info);
       } catch (const std::exception& e) {
-        host_.ShowError(Fmt("Ошибка загрузки системы #%d!\r\r%s", row.info.id, e.what()));
+        status.TellError(Fmt("Ошибка загрузки системы #%d!\r\r%s", row.info.id, e.what()));
       }
       rows.push_back(std::move(row));
     }
   }
   rows_ = std::move(rows);
   Sort(sortColumn_, ascending_);
-  return true;
+  return status;
 }
 
 void CatalogueList::FetchAndWrite(const tSystemInfo& info) {
@@ -163,8 +163,10 @@ void CatalogueList::FetchAndWrite(const tSystemInfo& info) {
   store_.SaveLocalFile(data);
 }
 
-std::vector<int32_t> CatalogueList::Download(const std::vector<int32_t>& ids) {
-  std::vector<int32_t> written;
+Status CatalogueList::Download(const std::vector<int32_t>& ids, std::vector<int32_t>* downloaded) {
+  Status status;
+  std::vector<int32_t>& written = *downloaded;
+  written.clear();
   for (size_t i = 0; i < rows_.size(); ++i) {
     const tSystemInfo info = rows_[i].info;
     if (info.id <= 0 || std::find(ids.begin(), ids.end(), info.id) == ids.end()) continue;
@@ -172,7 +174,7 @@ std::vector<int32_t> CatalogueList::Download(const std::vector<int32_t>& ids) {
     try {
       FetchAndWrite(info);
     } catch (const std::exception& e) {
-      host_.ShowError(Fmt("Ошибка загрузки системы #%d!\r\r%s", info.id, e.what()));
+      status.TellError(Fmt("Ошибка загрузки системы #%d!\r\r%s", info.id, e.what()));
       continue;
     }
     written.push_back(info.id);
@@ -182,43 +184,47 @@ std::vector<int32_t> CatalogueList::Download(const std::vector<int32_t>& ids) {
       if (store_.FilePath(other.info) == path) {
         other.downloaded = true;  // this system, perhaps listed twice
       } else if (other.downloaded) {
-        if (store_.DeleteLocalFile(other.info)) other.downloaded = false;
+        const Status removed = store_.DeleteLocalFile(other.info);
+        if (removed.ok())
+          other.downloaded = false;
+        else
+          status.TellError(removed.ErrorText());
       }
     }
   }
-  return written;
+  return status;
 }
 
-std::string CatalogueList::FetchText(const tSystemInfo& info) {
+Status CatalogueList::FetchText(const tSystemInfo& info, std::string* text) {
+  text->clear();
   if (info.id <= 0) return {};
   try {
-    StatusScope status(host_, Fmt("Загрузка \"%s\"...", info.title.c_str()));
-    return catalogue_.FetchSystemText(info.id, user_);
-  } catch (const std::exception& e) {
-    host_.ShowError(Fmt("Ошибка загрузки системы #%d!\r\r%s", info.id, e.what()));
+    StatusScope progress(host_, Fmt("Загрузка \"%s\"...", info.title.c_str()));
+    *text = catalogue_.FetchSystemText(info.id, user_);
     return {};
-  }
-}
-
-int32_t CatalogueList::Save(const tSystemData& data, bool remove) {
-  try {
-    StatusScope status(host_, Fmt(remove ? "Удаление \"%s\"..." : "Сохранение \"%s\"...", data.title.c_str()));
-    return remove ? catalogue_.DeleteSystem(data, user_) : catalogue_.SaveSystem(data, user_);
   } catch (const std::exception& e) {
-    host_.ShowError(Fmt("Ошибка сохранения системы #%d!\r\r%s", data.id, e.what()));
-    return -1;
+    return Status::Failed(Fmt("Ошибка загрузки системы #%d!\r\r%s", info.id, e.what()));
   }
 }
 
-std::optional<int32_t> CatalogueList::Add(tSystemData data) {
+Status CatalogueList::Save(const tSystemData& data, bool remove, int32_t* answer) {
+  try {
+    StatusScope progress(host_, Fmt(remove ? "Удаление \"%s\"..." : "Сохранение \"%s\"...", data.title.c_str()));
+    *answer = remove ? catalogue_.DeleteSystem(data, user_) : catalogue_.SaveSystem(data, user_);
+    return {};
+  } catch (const std::exception& e) {
+    return Status::Failed(Fmt("Ошибка сохранения системы #%d!\r\r%s", data.id, e.what()));
+  }
+}
+
+Status CatalogueList::Add(tSystemData data, int32_t* newId) {
+  *newId = 0;
   data.id = 0;
   data.combinationCount = int32_t(SplitSystemLines(data.combinations).size());
-  const int32_t id = Save(data, false);
-  if (id < 0) return std::nullopt;
-  if (id == 0) {
-    host_.ShowError("Ошибка добавления системы!\r\rКаталог не сообщил номер новой системы");
-    return std::nullopt;
-  }
+  int32_t id = 0;
+  Status saved = Save(data, false, &id);
+  if (!saved.ok()) return saved;
+  if (id <= 0) return Status::Failed("Ошибка добавления системы!\r\rКаталог не сообщил номер новой системы");
   data.id = id;
   data.ownership = uint8_t(SystemOwner::Own);
   data.combinations.clear();
@@ -226,49 +232,65 @@ std::optional<int32_t> CatalogueList::Add(tSystemData data) {
   if (rows_.size() == 1 && rows_.front().info.id <= 0) rows_.clear();
   rows_.push_back({static_cast<const tSystemInfo&>(data), false});
   Sort(sortColumn_, ascending_);
-  return id;
+  *newId = id;
+  return {};
 }
 
-bool CatalogueList::Change(const tSystemData& data) {
+Status CatalogueList::Change(const tSystemData& data, bool* done) {
+  *done = false;
   const int index = data.id > 0 ? IndexOf(data.id) : -1;
-  if (index < 0) return false;
-  if (Owner(rows_[size_t(index)]) != SystemOwner::Own) {
-    host_.ShowError("Ошибка изменения системы!\r\rВы можете изменять только свои системы!");
-    return false;
-  }
+  if (index < 0) return {};
+  if (Owner(rows_[size_t(index)]) != SystemOwner::Own)
+    return Status::Failed("Ошибка изменения системы!\r\rВы можете изменять только свои системы!");
   tSystemData changed = data;
   changed.combinationCount = int32_t(SplitSystemLines(changed.combinations).size());
   // A change keeps the owner, whatever the dialog carried back.
   changed.ownership = rows_[size_t(index)].info.ownership;
   changed.ownerAccount = rows_[size_t(index)].info.ownerAccount;
-  if (Save(changed, false) < 0) return false;
+  int32_t answer = 0;
+  Status saved = Save(changed, false, &answer);
+  if (!saved.ok()) return saved;
   changed.combinations.clear();
   for (CatalogueRow& row : rows_)
     if (row.info.id == data.id) row.info = changed;
   Sort(sortColumn_, ascending_);
-  return true;
+  *done = true;
+  return {};
 }
 
-bool CatalogueList::Delete(int32_t id, bool ask) {
+Status CatalogueList::CanDelete(int32_t id) const {
   const int index = id > 0 ? IndexOf(id) : -1;
-  if (index < 0) return false;
+  if (index >= 0 && OwnerOf(rows_[size_t(index)].info) != SystemOwner::Own)
+    return Status::Failed("Вы можете удалять только свои системы!");
+  return {};
+}
+
+std::string CatalogueList::DeleteQuestion(int32_t id) const {
+  const int index = IndexOf(id);
+  const std::string title = index >= 0 ? rows_[size_t(index)].info.title : std::string();
+  return Fmt("Вы действительно хотите удалить систему \"%s\"?", title.c_str());
+}
+
+Status CatalogueList::Delete(int32_t id, bool* deleted) {
+  *deleted = false;
+  const int index = id > 0 ? IndexOf(id) : -1;
+  if (index < 0) return {};
+  Status allowed = CanDelete(id);
+  if (!allowed.ok()) return allowed;
   const tSystemInfo info = rows_[size_t(index)].info;
-  if (OwnerOf(info) != SystemOwner::Own) {
-    host_.ShowError("Вы можете удалять только свои системы!");
-    return false;
-  }
-  if (ask && !host_.AskYesNo(Fmt("Вы действительно хотите удалить систему \"%s\"?", info.title.c_str()))) return false;
   tSystemData data;
   static_cast<tSystemInfo&>(data) = info;
-  const int32_t answer = Save(data, true);
-  if (answer < 0) return false;
-  if (answer != 0) {
-    host_.ShowError(Fmt("Ошибка удаления системы!\r\rКаталог ответил %d", answer));
-    return false;
-  }
+  int32_t answer = 0;
+  Status saved = Save(data, true, &answer);
+  if (!saved.ok()) return saved;
+  if (answer != 0) return Status::Failed(Fmt("Ошибка удаления системы!\r\rКаталог ответил %d", answer));
   std::erase_if(rows_, [&](const CatalogueRow& r) { return r.info.id == id; });
-  store_.DeleteLocalFile(info);
-  return true;
+  *deleted = true;
+  // The catalogue's system is gone whatever happens to the file.
+  Status status;
+  const Status removed = store_.DeleteLocalFile(info);
+  if (!removed.ok()) status.TellError(removed.ErrorText());
+  return status;
 }
 
 }  // namespace px

@@ -58,29 +58,34 @@ class CatalogueList {
 
   // Rebuilds the rows from the catalogue and the local files, downloading
   // again every file whose time differs from its system's creation time.
-  // False on failure (its box shown); the rows stay as they were then.
+  // On failure the rows stay as they were; a file that could not be renewed
+  // is a notice under "Ошибка" and the list still comes.
   // Without `renew` the files are only looked at.
-  bool Refresh(bool renew = true);
-  // Downloads the systems of the ids given, in list order; returns the ids
-  // written. Ids of no row or of the placeholder are skipped.
-  std::vector<int32_t> Download(const std::vector<int32_t>& ids);
-  // The combination text of a row for its dialog; empty with its box shown
-  // on failure.
-  std::string FetchText(const tSystemInfo& info);
+  Status Refresh(bool renew = true);
+  // Downloads the systems of the ids given, in list order; *written is the
+  // ids written. Ids of no row or of the placeholder are skipped; a failed
+  // system is told and the next goes on.
+  Status Download(const std::vector<int32_t>& ids, std::vector<int32_t>* written);
+  // The combination text of a row for its dialog; empty on failure.
+  Status FetchText(const tSystemInfo& info, std::string* text);
   // Publishes a new system (the id is ignored); its row comes at the end,
-  // not downloaded. Returns the new id.
-  std::optional<int32_t> Add(tSystemData data);
+  // not downloaded. *id is the new id (0 on failure).
+  Status Add(tSystemData data, int32_t* id);
   // Saves the changed system of an own row; the row takes its data.
-  bool Change(const tSystemData& data);
-  // Asks, deletes in the catalogue, then the row and the local file. Only
-  // own systems; `ask` false skips the question.
-  bool Delete(int32_t id, bool ask = true);
+  // *changed false for an id of no row.
+  Status Change(const tSystemData& data, bool* changed);
+  // Only own systems are deleted; the window asks DeleteQuestion between the
+  // two. Deletes in the catalogue, then the row and the local file;
+  // *deleted false for an id of no row or a failure.
+  Status CanDelete(int32_t id) const;
+  std::string DeleteQuestion(int32_t id) const;
+  Status Delete(int32_t id, bool* deleted);
 
  private:
   // Steps of a download: fetch, check the lines, write the file. Throws Error.
   void FetchAndWrite(const tSystemInfo& info);
   bool IsOutdated(const tSystemInfo& info);
-  int32_t Save(const tSystemData& data, bool remove);
+  Status Save(const tSystemData& data, bool remove, int32_t* answer);
 
   SystemCatalogue& catalogue_;
   SystemStore& store_;

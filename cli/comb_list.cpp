@@ -131,7 +131,7 @@ void BuildCombList(Context& ctx, Session& s, const CombListArgs& a) {
   s.CheckOffset(a.offset);
   s.set.Init(kCapacity);
   if (!a.from.empty()) {
-    if (!s.set.ReadFile(ctx.env, a.from)) throw Error(Fmt("Ошибка чтения файла \"%s\"!", a.from.c_str()));
+    if (!Report(ctx.host, s.set.ReadFile(ctx.env, a.from))) throw Error(Fmt("Ошибка чтения файла \"%s\"!", a.from.c_str()));
   } else {
     int mode = s.registry.Config().CombsGenerateMode;
     std::string parameters = s.registry.Config().CombsGenerateParameters;
@@ -142,7 +142,7 @@ void BuildCombList(Context& ctx, Session& s, const CombListArgs& a) {
       mode = *m;
       parameters = colon == std::string::npos ? "" : a.gen.substr(colon + 1);
     }
-    GenerateSet(s.set, ctx.env, true, mode, parameters);
+    Report(ctx.host, GenerateSet(s.set, ctx.env, true, mode, parameters));
   }
   if (s.set.SkippedLines() > 0) ctx.host.ShowWarning(Fmt("Пропущено строк: %d", s.set.SkippedLines()));
 

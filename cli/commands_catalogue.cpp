@@ -8,6 +8,7 @@
 #include "catalogue/system_form.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/session.h"
 #include "core/arith.h"
 #include "core/config.h"
 #include "core/cp1251.h"
@@ -27,9 +28,10 @@ std::string IdentityPath(Context& ctx) { return FormSettingsPath(ctx.dataDir, kD
 // The catalogue, the local store and the rows over one data folder.
 struct CatalogueSession {
   explicit CatalogueSession(Context& ctx)
-      : store(ctx.env, ctx.host, ctx.dataDir),
+      : host(ctx.host),
+        frame(ctx),
         catalogue(Open(ctx)),
-        list(*catalogue, store, ctx.env, ctx.host, LoadOnlineIdentity(ctx.env, IdentityPath(ctx))) {}
+        list(*catalogue, *frame.Systems(), ctx.env, ctx.host, LoadOnlineIdentity(ctx.env, IdentityPath(ctx))) {}
 
   static std::unique_ptr<SystemCatalogue> Open(Context& ctx) {
     ProxySettings proxy;
@@ -38,10 +40,11 @@ struct CatalogueSession {
   }
 
   void Refresh() {
-    if (!list.Refresh()) throw CommandExit(1, "");
+    if (!Report(host, list.Refresh())) throw CommandExit(1, "");
   }
 
-  SystemStore store;
+  Host& host;
+  ToolFrame frame;  // the local store of systems
   std::unique_ptr<SystemCatalogue> catalogue;
   CatalogueList list;
 };
@@ -69,7 +72,7 @@ void PrintList(Context& ctx, const CatalogueList& list, int32_t only = 0) {
 void List(Context& ctx, bool refresh) {
   CatalogueSession s(ctx);
   // A plain list looks only: outdated files are renewed by refresh.
-  if (!s.list.Refresh(refresh)) throw CommandExit(1, "");
+  if (!Report(ctx.host, s.list.Refresh(refresh))) throw CommandExit(1, "");
   PrintList(ctx, s.list);
 }
 
@@ -79,7 +82,8 @@ void Download(Context& ctx, const std::vector<int>& ids) {
   std::vector<int32_t> wanted(ids.begin(), ids.end());
   for (int32_t id : wanted)
     if (id <= 0 || s.list.IndexOf(id) < 0) throw CommandExit(1, Fmt("Система #%d не найдена в каталоге", id));
-  const std::vector<int32_t> written = s.list.Download(wanted);
+  std::vector<int32_t> written;
+  Report(ctx.host, s.list.Download(wanted, &written));
   PrintRow(ctx.out, {"ID", "Файл"});
   for (int32_t id : written)
     PrintRow(ctx.out, {std::to_string(id), SystemFileName(s.list.Rows()[size_t(s.list.IndexOf(id))].info)});
@@ -114,10 +118,10 @@ tSystemData PublishData(Context& ctx, const OnlineIdentity& user, const PublishA
 void Publish(Context& ctx, const tSystemData& data) {
   CatalogueSession s(ctx);
   s.Refresh();
-  auto id = s.list.Add(data);
-  if (!id) throw CommandExit(1, "");
+  int32_t id = 0;
+  if (!Report(ctx.host, s.list.Add(data, &id))) throw CommandExit(1, "");
   PrintRow(ctx.out, {"ID", "Название", "Комбинаций"});
-  PrintRow(ctx.out, {std::to_string(*id), data.title, std::to_string(data.combinationCount)});
+  PrintRow(ctx.out, {std::to_string(id), data.title, std::to_string(data.combinationCount)});
 }
 
 const CatalogueRow& RowOf(CatalogueSession& s, int id) {
@@ -127,8 +131,8 @@ const CatalogueRow& RowOf(CatalogueSession& s, int id) {
 
 // The text of a system; a failed request has shown its box.
 std::string TextOf(CatalogueSession& s, const tSystemInfo& info) {
-  std::string text = s.list.FetchText(info);
-  if (text.empty()) throw CommandExit(1, "");
+  std::string text;
+  if (!Report(s.host, s.list.FetchText(info, &text)) || text.empty()) throw CommandExit(1, "");
   return text;
 }
 
@@ -180,7 +184,8 @@ void Change(Context& ctx, const ChangeArgs& a) {
                              d.description, d.combinations};
   if (std::optional<SystemFormFault> fault = ValidateSystemForm(form)) throw CommandExit(2, fault->message);
   d.numberCount = uint8_t(numbers);
-  if (!s.list.Change(d)) throw CommandExit(1, "");
+  bool changed = false;
+  if (!Report(ctx.host, s.list.Change(d, &changed)) || !changed) throw CommandExit(1, "");
   PrintList(ctx, s.list, d.id);
 }
 
@@ -188,7 +193,8 @@ void Delete(Context& ctx, int id) {
   CatalogueSession s(ctx);
   s.Refresh();
   if (s.list.IndexOf(id) < 0 || id <= 0) throw CommandExit(1, Fmt("Система #%d не найдена в каталоге", id));
-  if (!s.list.Delete(id, false)) throw CommandExit(1, "");
+  bool deleted = false;
+  if (!Report(ctx.host, s.list.Delete(id, &deleted)) || !deleted) throw CommandExit(1, "");
   PrintRow(ctx.out, {"ID", "Удалена"});
   PrintRow(ctx.out, {std::to_string(id), "да"});
 }

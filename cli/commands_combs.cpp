@@ -27,7 +27,8 @@ void Combs(Context& ctx, const CombsArgs& a) {
   for (const LogRow& row : s.set.Log()) PrintRow(ctx.out, {row.caption, row.valuesText, std::to_string(row.count)});
   if (a.print)
     for (int i = 0; i < s.set.Count(); ++i) ctx.out << CombinationText(s.set.Working()[i]) << '\n';
-  if (!a.out.empty() && !s.set.WriteFile(ctx.env, a.out)) throw Error(Fmt("Ошибка записи в файл \"%s\"!", a.out.c_str()));
+  if (!a.out.empty() && !Report(ctx.host, s.set.WriteFile(ctx.env, a.out)))
+    throw Error(Fmt("Ошибка записи в файл \"%s\"!", a.out.c_str()));
 }
 
 }  // namespace

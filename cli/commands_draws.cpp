@@ -12,44 +12,27 @@
 #include "core/env.h"
 #include "core/errors.h"
 #include "core/text.h"
+#include "cli/session.h"
 #include "stats/stat_list.h"
 
 namespace px::cli {
 
 namespace {
 
-// Loads the archive for reading. A damaged file still yields its whole
-// records; the error is reported and the command fails at its end.
-struct ReadArchive {
-  DrawArchive archive;
-  std::string error;
+// The archive as the program loads it. For reading, a damaged file still
+// yields its whole records: the error is kept and the command fails at its
+// end. For a change any read error stops the command before anything is
+// written, so a damaged file is never overwritten by less.
+struct DrawsSession {
+  ErrorKeepingHost keeping;
+  ToolFrame frame;
+  const DrawArchive& archive;
 
-  explicit ReadArchive(Context& ctx) {
-    StatusScope status(ctx.host, "Загрузка файла тиражей...");
-    try {
-      archive.Load(ctx.env, ArchivePath(ctx.dataDir));
-    } catch (const Error& e) {
-      error = e.what();
-    }
+  DrawsSession(Context& ctx, bool forChange) : keeping(ctx.host), frame(ctx, &keeping), archive(frame.Archive()) {
+    frame.LoadArchive(forChange ? TTemplateMain::Failure::Throw : TTemplateMain::Failure::Report);
   }
-  void Finish() const {
-    if (!error.empty()) throw Error(error);
-  }
+  void Finish() const { keeping.Finish(); }
 };
-
-// Loads the archive for a change: any read error stops the command before
-// anything is written, so a damaged file is never overwritten by less.
-DrawArchive LoadForChange(Context& ctx) {
-  ReadArchive r(ctx);
-  r.Finish();
-  return std::move(r.archive);
-}
-
-void SaveArchive(Context& ctx, const DrawArchive& archive) {
-  StatusScope status(ctx.host, "Сохранение файла тиражей...");
-  ctx.env.MakeDirs(ctx.dataDir);
-  archive.Save(ctx.env, ArchivePath(ctx.dataDir));
-}
 
 int FindDraw(const DrawArchive& archive, int32_t number) {
   int index = archive.IndexOfDraw(number);
@@ -68,14 +51,14 @@ void CheckDrawNumber(int32_t number) {
 }
 
 void List(Context& ctx, bool sorted) {
-  ReadArchive r(ctx);
+  DrawsSession r(ctx, false);
   PrintRow(ctx.out, DrawListHeader());
   for (int p = 0; p < r.archive.Count(); ++p) PrintRow(ctx.out, DrawListRow(r.archive.AtPosition(p), sorted));
   r.Finish();
 }
 
 void Summary(Context& ctx) {
-  ReadArchive r(ctx);
+  DrawsSession r(ctx, false);
   const DrawArchive& a = r.archive;
   PrintRow(ctx.out, {"Показатель", "Значение"});
   PrintRow(ctx.out, {"Тиражей в архиве", std::to_string(a.Count())});
@@ -100,7 +83,7 @@ void Summary(Context& ctx) {
 }
 
 void Info(Context& ctx, int32_t number, bool sorted) {
-  ReadArchive r(ctx);
+  DrawsSession r(ctx, false);
   const int index = FindDraw(r.archive, number);
   const DrawRecord& d = r.archive.At(index);
   PrintRow(ctx.out, {"Свойство", "Значение"});
@@ -108,10 +91,9 @@ void Info(Context& ctx, int32_t number, bool sorted) {
   PrintRow(ctx.out, {"Дата тиража:", d.DateString()});
   PrintRow(ctx.out, {"Описание:", DrawDescription(d)});
   // Every listed graph method, evaluated at the draw's own place.
-  TStatList registry;
-  LoadGameConfig(ctx.env, ConfigPath(ctx.dataDir), registry.Config());
-  registry.SetDraws(&r.archive);
-  registry.Fill();
+  r.frame.LoadConfiguration(TTemplateMain::Failure::Throw);
+  r.frame.LoadRegistry(TTemplateMain::Failure::Throw, false);
+  const TStatList& registry = r.frame.Registry();
   for (int i = 0; i < registry.Count(); ++i) {
     if (!registry.IsGraph(i) || !registry.IsListed(i)) continue;
     auto stat = registry.CreateInstance(i);
@@ -124,12 +106,8 @@ void Info(Context& ctx, int32_t number, bool sorted) {
 
 void Import(Context& ctx, const std::string& file) {
   DataFolderLock lock(ctx);
-  DrawArchive archive = LoadForChange(ctx);
-  ImportResult result;
-  {
-    StatusScope status(ctx.host, Fmt("Импорт тиражей из файла \"%s\"...", file.c_str()));
-    result = ImportDraws(ctx.env, archive, file);
-  }
+  DrawsSession s(ctx, true);
+  const ImportResult result = s.frame.DrawsImport(file);
   // Nothing new because everything was there is success; a file of no draws
   // at all is most likely the wrong file.
   if (!result.AnyDraw()) {
@@ -137,17 +115,14 @@ void Import(Context& ctx, const std::string& file) {
     if (result.skipped > 0) text += Fmt("\r\rПропущено строк: %d", result.skipped);
     throw Error(text);
   }
-  SaveArchive(ctx, archive);
   ctx.out << "Добавлено тиражей: " << result.added << '\n';
   if (result.skipped > 0) ctx.out << "Пропущено строк: " << result.skipped << '\n';
 }
 
 void Export(Context& ctx, const std::string& file) {
-  ReadArchive r(ctx);
-  r.Finish();
-  StatusScope status(ctx.host, Fmt("Экспорт тиражей в файл \"%s\"...", file.c_str()));
-  ExportDraws(ctx.env, r.archive, file);
-  ctx.out << "Выгружено тиражей: " << r.archive.Count() << '\n';
+  DrawsSession s(ctx, true);
+  s.frame.DrawsExport(file);
+  ctx.out << "Выгружено тиражей: " << s.archive.Count() << '\n';
 }
 
 void PrintDraw(Context& ctx, const DrawRecord& d) {
@@ -158,47 +133,43 @@ void PrintDraw(Context& ctx, const DrawRecord& d) {
 void Add(Context& ctx, const std::string& numbers, const std::optional<int32_t>& number,
          const std::optional<std::string>& date) {
   DataFolderLock lock(ctx);
-  DrawArchive archive = LoadForChange(ctx);
-  DrawRecord d;
-  d.number = number.value_or(archive.NextDrawNumber(0));
+  DrawsSession s(ctx, true);
+  DrawRecord d = s.frame.NewDrawTemplate();
+  if (number) d.number = *number;
   CheckDrawNumber(d.number);
   d.numbers = ParseDrawNumbers(numbers);
   d.SetDate(date ? CheckedDateText(*date) : DateText(DateOf(ctx.env.Now())));
-  archive.Append(d);
-  SaveArchive(ctx, archive);
+  s.frame.DrawsAdd(d);
   PrintDraw(ctx, d);
 }
 
 void Edit(Context& ctx, int32_t which, const std::string& numbers, const std::optional<int32_t>& number,
           const std::optional<std::string>& date) {
   DataFolderLock lock(ctx);
-  DrawArchive archive = LoadForChange(ctx);
-  const int index = FindDraw(archive, which);
-  DrawRecord d = archive.At(index);
+  DrawsSession s(ctx, true);
+  const int index = FindDraw(s.archive, which);
+  DrawRecord d = s.archive.At(index);
   if (number) {
     CheckDrawNumber(*number);
     d.number = *number;
   }
   d.numbers = ParseDrawNumbers(numbers);
   if (date) d.SetDate(CheckedDateText(*date));
-  archive.At(index) = d;
-  SaveArchive(ctx, archive);
+  s.frame.DrawsEdit(index, d);
   PrintDraw(ctx, d);
 }
 
 void Delete(Context& ctx, const std::vector<int32_t>& numbers) {
   DataFolderLock lock(ctx);
-  DrawArchive archive = LoadForChange(ctx);
+  DrawsSession s(ctx, true);
   // Every number is checked first, so a typo deletes nothing.
   std::vector<int> indexes;
-  for (int32_t n : numbers) indexes.push_back(FindDraw(archive, n));
+  for (int32_t n : numbers) indexes.push_back(FindDraw(s.archive, n));
   std::sort(indexes.begin(), indexes.end());
   indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
-  {
-    StatusScope status(ctx.host, "Удаление выделенных тиражей....");
-    for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) archive.DeleteAt(*it);
-  }
-  SaveArchive(ctx, archive);
+  std::vector<int32_t> distinct;
+  for (int i : indexes) distinct.push_back(s.archive.At(i).number);
+  s.frame.DrawsDelete(distinct);
   ctx.out << "Удалено тиражей: " << indexes.size() << '\n';
 }
 

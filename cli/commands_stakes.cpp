@@ -7,7 +7,6 @@
 #include "cli/commands.h"
 #include "core/archive.h"
 #include "core/config.h"
-#include "core/download.h"
 #include "core/env.h"
 #include "core/errors.h"
 #include "core/text.h"
@@ -20,44 +19,42 @@ namespace px::cli {
 
 namespace {
 
+// The frame's own steps: the stakes file opened as the program opens it,
+// with the configuration and the archive when the command checks stakes.
+// Failures are kept by the host for the command's exit code.
 struct StakesSession {
-  ErrorKeepingHost host;
-  StakeStore store;
-
-  explicit StakesSession(Context& ctx, RecordAccess access = RecordAccess::Write)
-      : host(ctx.host), store(ctx.env, host, ctx.dataDir) {
-    OpenStakesOrThrow(ctx.env, host, ctx.dataDir, store, access);
-  }
-};
-
-// Checked stakes feed the ratings, which are saved whenever anything was checked.
-int CheckWithRatings(Context& ctx, StakesSession& s, const DrawArchive& archive, const GameConfig& config) {
-  Ratings ratings(ctx.env, s.host, ctx.dataDir);
-  ratings.Load();
-  ratings.Recover(s.store);
-  return ratings.CheckStakes(s.store, archive, config.data);
-}
-
-// What checking needs: the archive and the prize table.
-struct CheckData {
+  ErrorKeepingHost keeping;
   ToolFrame frame;
-  DrawArchive& archive;
-  GameConfig& config;
+  StakeStore& store;
 
-  explicit CheckData(Context& ctx) : frame(ctx), archive(frame.Archive()), config(frame.Config()) {
-    frame.LoadConfiguration(TTemplateMain::Failure::Throw);
-    frame.LoadArchive(TTemplateMain::Failure::Throw);
+  StakesSession(Context& ctx, bool withArchive, RecordAccess access = RecordAccess::Write)
+      : keeping(ctx.host), frame(ctx, &keeping), store(Open(frame, withArchive, access)) {}
+
+  // Checked stakes feed the ratings, loaded and recovered as at the
+  // program's start, which are saved whenever anything was checked.
+  int Check() {
+    frame.LoadRatings();
+    return frame.CheckStakes();
+  }
+
+ private:
+  static StakeStore& Open(ToolFrame& frame, bool withArchive, RecordAccess access) {
+    if (withArchive) {
+      frame.LoadConfiguration(TTemplateMain::Failure::Throw);
+      frame.LoadArchive(TTemplateMain::Failure::Throw);
+    }
+    frame.OpenStakes(TTemplateMain::Failure::Throw, access);
+    return *frame.Stakes();
   }
 };
 
 // Only reads: a damaged file is listed as far as it is whole and told, and
 // left for a command that writes to repair.
 void List(Context& ctx) {
-  StakesSession s(ctx, RecordAccess::Read);
+  StakesSession s(ctx, false, RecordAccess::Read);
   PrintRow(ctx.out, StakeGridTitles());
   const int64_t count = s.store.RecordCount();
-  for (int64_t i = 0; i < count && s.host.error.empty(); ++i) PrintRow(ctx.out, StakeRow(s.store.ReadRecord(i)));
-  s.host.Finish();
+  for (int64_t i = 0; i < count; ++i) PrintRow(ctx.out, StakeRow(s.store.ReadRecord(i)));
   if (!s.store.Damage().empty())
     throw CommandExit(1, Fmt("Файл ставок поврежден: %s; для восстановления выполните %s", s.store.Damage().c_str(),
                              kRepairStakesCommand));
@@ -73,33 +70,31 @@ struct AddArgs {
 void Add(Context& ctx, const AddArgs& a) {
   const NumberSet numbers = ParseStakeNumbers(a.numbers);
   if (Trim(a.comment).empty()) throw Error("Необходимо ввести комментарий!");
-  CheckData data(ctx);
-  StakesSession s(ctx);
-  const int32_t draw = a.draw.value_or(data.archive.NextDrawNumber(0));
+  StakesSession s(ctx, true);
+  const int32_t draw = a.draw.value_or(s.frame.Archive().NextDrawNumber(0));
   if (draw < 1) throw Error(Fmt("Некорректный номер тиража: %d! Номер тиража должен быть не меньше 1.", draw));
   if (int64_t(draw) + a.draws - 1 > kMaxDrawNumber)
     throw Error(Fmt("Некорректный номер тиража: %lld! Номер тиража должен быть не больше %d.",
                     static_cast<long long>(int64_t(draw) + a.draws - 1), kMaxDrawNumber));
-  const StakeRecord r = MakeStake(StakeKind::Manual, draw, numbers, 0, a.comment, data.config.data);
+  const StakeRecord r = MakeStake(StakeKind::Manual, draw, numbers, 0, a.comment, s.frame.Config().data);
   const int64_t before = s.store.RecordCount();
   {
-    StatusScope status(s.host, "Создание ставки...");
-    if (!s.store.Append(r, a.draws)) s.host.Finish();
+    StatusScope status(s.keeping, "Создание ставки...");
+    if (!Report(s.keeping, s.store.Append(r, a.draws))) s.keeping.Finish();
   }
   // The stake is made: what fails after it is told, but a retry would stake
   // twice, so the command succeeds.
-  const int checked = CheckWithRatings(ctx, s, data.archive, data.config);
+  const int checked = s.Check();
   ctx.out << "Добавлено записей: " << (s.store.RecordCount() - before) << '\n';
   ctx.out << "Проверено ставок: " << checked << '\n';
   ctx.out.flush();
-  s.host.Report();
+  s.keeping.Report();
 }
 
 void Check(Context& ctx) {
-  CheckData data(ctx);
-  StakesSession s(ctx);
-  const int checked = CheckWithRatings(ctx, s, data.archive, data.config);
-  s.host.Finish();
+  StakesSession s(ctx, true);
+  const int checked = s.Check();
+  s.keeping.Finish();
   ctx.out << "Проверено ставок: " << checked << '\n';
 }
 
@@ -118,20 +113,17 @@ std::optional<std::pair<int32_t, int32_t>> Pair(const std::string& text, char se
 }
 
 void Delete(Context& ctx, const DeleteArgs& a) {
-  StakesSession s(ctx);
+  StakesSession s(ctx, false);
   const int64_t before = s.store.RecordCount();
   bool ok;
-  {
-    StatusScope status(s.host, "Удаление ставок...");
-    if (!a.rows.empty()) {
-      auto rows = Pair(a.rows, '-');
-      ok = s.store.DeleteRows(rows->first, rows->second);
-    } else {
-      auto where = Pair(a.where, ':');
-      ok = s.store.DeleteWhere(*MatchComparisonOf(where->first), where->second);
-    }
+  if (!a.rows.empty()) {
+    auto rows = Pair(a.rows, '-');
+    ok = s.frame.StakesDeleteRows(rows->first, rows->second);
+  } else {
+    auto where = Pair(a.where, ':');
+    ok = s.frame.StakesDeleteWhere(*MatchComparisonOf(where->first), where->second);
   }
-  s.host.Finish();
+  s.keeping.Finish();
   if (ok) ctx.out << "Удалено записей: " << (before - s.store.RecordCount()) << '\n';
 }
 
@@ -157,16 +149,16 @@ class RetryAnswers final : public HostWrapper {
 };
 
 void Download(Context& ctx, bool yes) {
-  StakesSession s(ctx);
-  CheckData d(ctx);
-  RetryAnswers host(s.host, yes);
-  int checked = 0;
-  const int added = DownloadDraws(d.archive, ConfigPath(ctx.dataDir), d.frame.Proxy(), host, ctx.env, ctx.dataDir, [&] {
-    checked = CheckWithRatings(ctx, s, d.archive, d.config);
-    return checked;
-  });
-  ctx.out << "Добавлено тиражей: " << added << '\n' << "Проверено ставок: " << checked << '\n';
-  s.host.Finish();
+  ErrorKeepingHost keeping(ctx.host);
+  RetryAnswers answers(keeping, yes);
+  ToolFrame frame(ctx, &answers);
+  frame.LoadConfiguration(TTemplateMain::Failure::Throw);
+  frame.LoadArchive(TTemplateMain::Failure::Throw);
+  frame.OpenStakes(TTemplateMain::Failure::Throw);
+  frame.LoadRatings();
+  const int added = frame.DownloadDraws();
+  ctx.out << "Добавлено тиражей: " << added << '\n' << "Проверено ставок: " << frame.LastChecked() << '\n';
+  keeping.Finish();
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ void Stats(Context& ctx, const StatsArgs& a) {
 
   std::optional<PrefetchData> prefetch;
   FormSettings record(ctx.env, FormSettingsPath(ctx.dataDir, kDataBaseName));
-  if (a.prefetch) prefetch = PrefetchFiles(ctx.env, ctx.dataDir, &record).Open(s.registry, method, &ctx.host);
+  if (a.prefetch) Report(ctx.host, PrefetchFiles(ctx.env, ctx.dataDir, &record).Open(s.registry, method, &ctx.host, &prefetch));
   StatTableParams params;
   params.offset = a.offset;
   params.length = a.len;
@@ -114,7 +114,8 @@ void Prefetch(Context& ctx, uint32_t groups) {
   Session s(ctx);
   PrefetchProgress progress(ctx.host, ::isatty(2) != 0);
   FormSettings record(ctx.env, FormSettingsPath(ctx.dataDir, kDataBaseName));
-  int built = PrefetchFiles(ctx.env, ctx.dataDir, &record).BuildAll(s.registry, true, false, groups, &progress);
+  int built = 0;
+  Report(progress, PrefetchFiles(ctx.env, ctx.dataDir, &record).BuildAll(s.registry, true, false, groups, &progress, &built));
   ctx.out << "Создано файлов: " << built << '\n';
   // Each failure is on stderr already; a file not written fails the command.
   if (progress.errors > 0) throw CommandExit(1, "");

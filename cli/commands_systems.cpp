@@ -32,7 +32,8 @@ constexpr size_t kCommentChars = 64;  // as the multi-stake dialog's field
 std::string Cell(const std::optional<int>& value) { return value ? std::to_string(*value) : std::string(); }
 
 void Local(Context& ctx) {
-  SystemStore store(ctx.env, ctx.host, ctx.dataDir);
+  ToolFrame frame(ctx);
+  SystemStore& store = *frame.Systems();
   PrintRow(ctx.out, {"Файл", "Числа", "Блок", "Номер", "Комбинаций", "Гарантия", "Используется", "Ошибка"});
   // A damaged file is a finding of the listing, not its failure: it says
   // why in its row and serves no k.
@@ -103,8 +104,8 @@ struct ImportArgs {
 
 void Import(Context& ctx, const ImportArgs& a) {
   DataFolderLock lock(ctx);
-  ErrorKeepingHost host(ctx.host);
-  SystemStore store(ctx.env, host, ctx.dataDir);
+  ToolFrame frame(ctx);
+  SystemStore& store = *frame.Systems();
   std::vector<SystemLine> lines;
   try {
     lines = ParseSystemText(Cp1251ToUtf8(ctx.env.ReadFile(a.file, kSystemReadLimit)), a.numbers, SystemFileStem(a.file));
@@ -184,7 +185,8 @@ void Check(Context& ctx, const CheckArgs& a) {
 }  // namespace
 
 CommandSystem LoadCommandSystem(Context& ctx, Host& host, const std::string& system, std::optional<int> numbers) {
-  SystemStore store(ctx.env, host, ctx.dataDir);
+  ToolFrame frame(ctx, &host);
+  SystemStore& store = *frame.Systems();
   const std::string path = SystemPathOf(ctx, store, system);
   CommandSystem loaded;
   loaded.name = std::filesystem::path(path).filename().string();

@@ -359,8 +359,8 @@ void CombinationSet::RestoreSnapshot(bool showStatus) {
 
 void CombinationSet::DropSnapshot() { undo_.SetCount(0); }
 
-void CombinationSet::SaveCache(int offsetKey, int excludeKey) {
-  if (offsetKey == cacheOffsetKey_ && excludeKey == cacheExcludeKey_) return;
+Status CombinationSet::SaveCache(int offsetKey, int excludeKey) {
+  if (offsetKey == cacheOffsetKey_ && excludeKey == cacheExcludeKey_) return {};
   auto status = ScopedStatus(host_, "Создание буфера комбинаций...");
   try {
     cacheOffsetKey_ = offsetKey;
@@ -369,19 +369,21 @@ void CombinationSet::SaveCache(int offsetKey, int excludeKey) {
   } catch (const std::exception& e) {
     // Keys over a stale copy would be trusted by the next LoadCache.
     InvalidateCache();
-    ShowError(Fmt("Ошибка создания буфера комбинаций!\r\r%s", e.what()));
+    return Status::Failed(Fmt("Ошибка создания буфера комбинаций!\r\r%s", e.what()));
   }
+  return {};
 }
 
-bool CombinationSet::LoadCache(int offsetKey, int excludeKey) {
-  if (offsetKey != cacheOffsetKey_ || excludeKey != cacheExcludeKey_ || cache_.Count() <= 0) return false;
+Status CombinationSet::LoadCache(int offsetKey, int excludeKey, bool* loaded) {
+  *loaded = false;
+  if (offsetKey != cacheOffsetKey_ || excludeKey != cacheExcludeKey_ || cache_.Count() <= 0) return {};
   auto status = ScopedStatus(host_, "Загрузка буфера комбинаций...");
   try {
     working_.CopyFrom(cache_);
-    return true;
+    *loaded = true;
+    return {};
   } catch (const std::exception& e) {
-    ShowError(Fmt("Ошибка загрузки буфера комбинаций!\r\r%s", e.what()));
-    return false;
+    return Status::Failed(Fmt("Ошибка загрузки буфера комбинаций!\r\r%s", e.what()));
   }
 }
 
@@ -554,7 +556,7 @@ void CombinationSet::ExcludeLastDraws(const DrawArchive& archive, int offset, in
       if (i + 1 == next) {
         next += step;
         if (host_)
-          Status(Fmt("Удаление из списка комбинаций %d последних тиражей ( завершено %.0f %% )...", n,
+          SetStatusText(Fmt("Удаление из списка комбинаций %d последних тиражей ( завершено %.0f %% )...", n,
                      (i + 1) * 100.0 / total));
       }
     }
@@ -582,7 +584,7 @@ void CombinationSet::DeleteRows(const std::vector<int>& rows) {
   AddLogRow(true, "Выделенные комбинации", std::to_string(count));
 }
 
-bool CombinationSet::ReadFile(Env& env, const std::string& path) {
+Status CombinationSet::ReadFile(Env& env, const std::string& path) {
   skippedLines_ = 0;
   readCount_ = 0;
   try {
@@ -607,21 +609,19 @@ bool CombinationSet::ReadFile(Env& env, const std::string& path) {
       working_.Append(c);
       ++readCount_;
     }
-    return true;
+    return {};
   } catch (const std::exception& e) {
-    ShowError(Fmt("Ошибка чтения файла \"%s\"!\r\r%s", path.c_str(), e.what()));
-    return false;
+    return Status::Failed(Fmt("Ошибка чтения файла \"%s\"!\r\r%s", path.c_str(), e.what()));
   }
 }
 
-bool CombinationSet::WriteFile(Env& env, const std::string& path) const {
+Status CombinationSet::WriteFile(Env& env, const std::string& path) const {
   try {
     // A failed write must not cost the user the list saved before.
     WriteFileAtomic(env, path, LcvText(working_.Data(), static_cast<size_t>(working_.Count())));
-    return true;
+    return {};
   } catch (const std::exception& e) {
-    ShowError(Fmt("Ошибка записи в файл \"%s\"!\r\r%s", path.c_str(), e.what()));
-    return false;
+    return Status::Failed(Fmt("Ошибка записи в файл \"%s\"!\r\r%s", path.c_str(), e.what()));
   }
 }
 
@@ -639,12 +639,13 @@ std::string CombinationSet::ClipboardText(const std::vector<int>& rows) const {
   return out;
 }
 
-// Returns true when working now holds the pasted lines; text without lines
-// changes nothing and returns false without a message.
-bool CombinationSet::Paste(const std::string& text) {
+// *pasted when working now holds the pasted lines; text without lines
+// changes nothing and is no failure.
+Status CombinationSet::Paste(const std::string& text, bool* pasted) {
+  if (pasted) *pasted = false;
   skippedLines_ = 0;
   const auto lines = SplitLines(text);
-  if (lines.empty()) return false;
+  if (lines.empty()) return {};
   TakeSnapshot(false);
   try {
     working_.Resize(lines.size(), 0);
@@ -663,25 +664,21 @@ bool CombinationSet::Paste(const std::string& text) {
     if (working_.Count() == 0) {
       RestoreSnapshot(true);
       DropSnapshot();
-      return false;
+      return {};
     }
   } catch (const std::exception& e) {
-    ShowError(e.what());
     RestoreSnapshot(true);
     DropSnapshot();
-    return false;
+    return Status::Failed(e.what());
   }
   ClearLog();
   DropSnapshot();
-  return true;
+  if (pasted) *pasted = true;
+  return {};
 }
 
-void CombinationSet::Status(const std::string& text) const {
+void CombinationSet::SetStatusText(const std::string& text) const {
   if (host_) host_->SetStatusText(text);
-}
-
-void CombinationSet::ShowError(const std::string& text) const {
-  if (host_) host_->ShowError(text);
 }
 
 // ---- texts

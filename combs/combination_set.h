@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/arith.h"
+#include "core/errors.h"
 #include "combs/worker_pool.h"
 
 namespace px {
@@ -134,8 +135,9 @@ class CombinationSet {
   void DropSnapshot();
 
   // ---- cache for the scenario engine
-  void SaveCache(int offsetKey, int excludeKey);
-  bool LoadCache(int offsetKey, int excludeKey);
+  Status SaveCache(int offsetKey, int excludeKey);
+  // *loaded when the cache held the keys and working now holds its list.
+  Status LoadCache(int offsetKey, int excludeKey, bool* loaded);
   void InvalidateCache();
   int CacheOffsetKey() const { return cacheOffsetKey_; }
   int CacheExcludeKey() const { return cacheExcludeKey_; }
@@ -188,32 +190,32 @@ class CombinationSet {
   // .lcv: every line of exactly five words at "," and ";", each a whole
   // number 1..36, all different, in the file's order; other lines are
   // skipped and counted (blank ones not). A file without a combination
-  // leaves working as it was; so does a failed read, which returns false
-  // after showing "Ошибка чтения файла "%s"!\r\r%s".
+  // leaves working as it was; so does a failed read, which fails with
+  // "Ошибка чтения файла "%s"!\r\r%s".
   // A file of more than kCapacity combinations, or past kLcvReadLimit
   // bytes, is refused.
-  bool ReadFile(Env& env, const std::string& path);
-  // Returns false after showing "Ошибка записи в файл "%s"!\r\r%s".
-  bool WriteFile(Env& env, const std::string& path) const;
+  Status ReadFile(Env& env, const std::string& path);
+  // Fails with "Ошибка записи в файл "%s"!\r\r%s".
+  Status WriteFile(Env& env, const std::string& path) const;
   // Selected rows as "03 07 12 25 36" lines ending with CR LF.
   std::string ClipboardText(const std::vector<int>& rows) const;
   // Replaces working with the clipboard lines. A line of five words that are
-  // not five different whole numbers 1..36 is skipped and counted; on the
-  // first line that is not five words shows its error, restores the
-  // previous list and returns false. Nothing left: the previous list, false.
-  bool Paste(const std::string& text);
+  // not five different whole numbers 1..36 is skipped and counted; the
+  // first line that is not five words fails with its error and restores the
+  // previous list. Nothing left: the previous list, and *pasted (may be
+  // null) false.
+  Status Paste(const std::string& text, bool* pasted = nullptr);
   // Lines the last ReadFile or Paste skipped as no combination, and the
   // combinations the last ReadFile took in.
   int SkippedLines() const { return skippedLines_; }
   int LastReadCount() const { return readCount_; }
 
  private:
-  // Generation replaces the buffers and reports through the set's host.
-  friend void GenerateSet(CombinationSet& set, Env& env, bool showProgress, int mode,
+  // Generation replaces the buffers and shows its progress through the set's host.
+  friend Status GenerateSet(CombinationSet& set, Env& env, bool showProgress, int mode,
                           const std::string& parameters);
 
-  void Status(const std::string& text) const;
-  void ShowError(const std::string& text) const;
+  void SetStatusText(const std::string& text) const;
 
   Host* host_ = nullptr;
   CombBuffer working_, undo_, cache_;
@@ -247,8 +249,8 @@ std::vector<bool> UserNumbers(const std::string& parameters);
 // Replaces working: modes 0..3 (above 4 behaves as 0) enumerate the full set,
 // mode 4 reads the .lcv file named by parameters. With showProgress: status
 // "Генерация возможных комбинаций...", then the log cleared, undo emptied and
-// the cache emptied with its keys kept. Errors show "Ошибка генерации файла
+// the cache emptied with its keys kept. Fails with "Ошибка генерации файла
 // комбинаций!\r\r%s" (mode 4: the read error of ReadFile).
-void GenerateSet(CombinationSet& set, Env& env, bool showProgress, int mode, const std::string& parameters);
+Status GenerateSet(CombinationSet& set, Env& env, bool showProgress, int mode, const std::string& parameters);
 
 }  // namespace px

@@ -58,7 +58,8 @@ void FilterFull(CombBuffer& working, const bool (&mine)[256], Test test) {
 
 }  // namespace
 
-void GenerateSet(CombinationSet& set, Env& env, bool showProgress, int mode, const std::string& parameters) {
+Status GenerateSet(CombinationSet& set, Env& env, bool showProgress, int mode, const std::string& parameters) {
+  Status result;
   std::optional<StatusScope> status;
   if (showProgress && set.host_) status.emplace(*set.host_, "Генерация возможных комбинаций...");
   CombBuffer& working = set.working_;
@@ -66,7 +67,7 @@ void GenerateSet(CombinationSet& set, Env& env, bool showProgress, int mode, con
   try {
     working.SetCount(0);
     if (mode == 4) {
-      set.ReadFile(env, parameters);  // shows its own error
+      result = set.ReadFile(env, parameters);
     } else if (mode >= 1 && mode <= 3) {
       bool mine[256] = {};
       auto numbers = UserNumbers(parameters);
@@ -81,13 +82,14 @@ void GenerateSet(CombinationSet& set, Env& env, bool showProgress, int mode, con
     // The next snapshot then needs no growth.
     if (showProgress) set.undo_.Resize(static_cast<size_t>(working.Count()), 0);
   } catch (const std::exception& e) {
-    set.ShowError(Fmt("Ошибка генерации файла комбинаций!\r\r%s", e.what()));
+    result.Fail(Fmt("Ошибка генерации файла комбинаций!\r\r%s", e.what()));
   }
   if (showProgress) {
     set.ClearLog();
     set.DropSnapshot();
     set.EmptyCacheKeepKeys();
   }
+  return result;
 }
 
 }  // namespace px

@@ -18,7 +18,7 @@ constexpr char kRangePath[] =
     "/site/winningNumberSearch?searchTypeIn=range&gameNameIn=VANTORA5&singleDateIn="
     "&fromDateIn=%02d%%2F%02d%%2F%04d&toDateIn=%02d%%2F%02d%%2F%04d"
     "&n1In=&n2In=&n3In=&n4In=&n5In=&submitForm=Submit";
-constexpr char kWaitText[] = "Загрузка архива тиражей...";
+
 constexpr int kWindowDays = 100;
 constexpr int kCandidatesWanted = 30;
 
@@ -180,7 +180,7 @@ bool DrawDownloader::ApplyProxy(const std::string& url) {
           if (candidates_.empty()) throw Error("Не найдено ни одного proxy-сервера с заданными параметрами");
         } catch (const std::exception& e) {
           candidates_.clear();
-          host_.ShowError(Fmt("Ошибка получения списка proxy-серверов!\r\r%s", e.what()));
+          notices_.Fail(Fmt("Ошибка получения списка proxy-серверов!\r\r%s", e.what()));
           client_.SetProxy({});
           return false;
         }
@@ -196,7 +196,7 @@ bool DrawDownloader::ApplyProxy(const std::string& url) {
       proxy_.password.clear();
       proxy_.saved = false;
     } catch (const std::exception& e) {
-      host_.ShowError(Fmt("Ошибка автоматического выбора proxy сервера!\r\r%s", e.what()));
+      notices_.Fail(Fmt("Ошибка автоматического выбора proxy сервера!\r\r%s", e.what()));
       client_.SetProxy({});
       return false;
     }
@@ -258,37 +258,12 @@ int32_t DrawDownloader::DownloadDraws() {
         if (!candidates_.empty()) candidates_.erase(candidates_.begin());
         if (!candidates_.empty()) continue;
       }
-      if (!host_.AskYesNoAs("Ошибка", Fmt("Ошибка загрузки архива тиражей с сайта: \"%s\"\r\rПовторить попытку?", e.what())))
+      if (!retry_ || !retry_(Fmt("Ошибка загрузки архива тиражей с сайта: \"%s\"\r\rПовторить попытку?", e.what())))
         break;
     }
   }
   candidates_.clear();
   return total;
-}
-
-int32_t DownloadDraws(DrawArchive& archive, const std::string& configPath, ProxySettings& proxy, Host& host, Env& env,
-                      const std::string& dataDir, const std::function<int()>& checkStakes) {
-  int32_t appended = 0;
-  StatusScope status(host, kWaitText);
-  host.SetWaitText(kWaitText);
-  try {
-    DrawDownloader downloader(archive, configPath, proxy, host, env, dataDir);
-    downloader.SetWaitTextSink([&host](const std::string& text) { host.SetWaitText(text); });
-    appended = downloader.DownloadDraws();
-  } catch (...) {
-    if (checkStakes) checkStakes();
-    host.SetWaitText("");
-    throw;
-  }
-  if (checkStakes) checkStakes();
-  host.SetWaitText("");
-  return appended;
-}
-
-int32_t DownloadRange(DrawArchive& archive, const std::string& configPath, ProxySettings& proxy, Host& host, Env& env,
-                      const std::string& dataDir, int32_t fromKey, int32_t toKey) {
-  DrawDownloader downloader(archive, configPath, proxy, host, env, dataDir);
-  return downloader.DownloadRange(fromKey, toKey);
 }
 
 }  // namespace px

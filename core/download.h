@@ -10,10 +10,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/archive.h"
 #include "core/config.h"
+#include "core/errors.h"
 #include "core/http.h"
 
 namespace px {
@@ -78,6 +80,9 @@ class FileProxyProvider final : public ProxyProvider {
 };
 std::string ProxyListPath(const std::string& dataDir);
 
+// The text of the wait window of a download.
+inline constexpr char kWaitText[] = "Загрузка архива тиражей...";
+
 // One download run's client and proxy state. Cookies live as long as the object.
 class DrawDownloader {
  public:
@@ -90,10 +95,16 @@ class DrawDownloader {
   void SetWaitTextSink(std::function<void(const std::string&)> sink) { waitSink_ = std::move(sink); }
   // Called after each window whose draws were saved.
   void SetAfterSave(std::function<void()> afterSave) { afterSave_ = std::move(afterSave); }
+  // Asked, with the failure's question, whether to try a failed window again;
+  // without it a failure ends the loop.
+  void SetRetryQuestion(std::function<bool(const std::string&)> ask) { retry_ = std::move(ask); }
+  // The failures met that did not end the run (the proxy's), for the caller
+  // to tell; taking them empties the list.
+  Status TakeNotices() { return std::exchange(notices_, Status()); }
 
   // The loop over date windows up to today (Env::Now). Failures of a window
   // are retried: silently with the next proxy candidate in automatic mode,
-  // otherwise when the person says yes. Returns the number of appended draws.
+  // otherwise when the retry question is answered yes. Returns the number of appended draws.
   int32_t DownloadDraws();
   // One request for fromKey..toKey; appends the new draws to the archive
   // without writing the file and returns their number. Throws on failure.
@@ -120,18 +131,11 @@ class DrawDownloader {
   std::unique_ptr<ProxyProvider> provider_;
   std::function<void(const std::string&)> waitSink_;
   std::function<void()> afterSave_;
+  std::function<bool(const std::string&)> retry_;
+  Status notices_;
   std::vector<std::string> candidates_;
   std::string waitText_;
   int attempt_ = 1;
 };
-
-// The download command: status text, the loop, then the stakes check in
-// any case (checkStakes returns how many stakes it checked; may be empty).
-// Returns the number of appended draws.
-int32_t DownloadDraws(DrawArchive& archive, const std::string& configPath, ProxySettings& proxy, Host& host, Env& env,
-                      const std::string& dataDir, const std::function<int()>& checkStakes = {});
-// One window with a fresh client.
-int32_t DownloadRange(DrawArchive& archive, const std::string& configPath, ProxySettings& proxy, Host& host, Env& env,
-                      const std::string& dataDir, int32_t fromKey, int32_t toKey);
 
 }  // namespace px

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "core/errors.h"
+
 namespace px {
 
 // What a file dialog offers: "Файлы тиражей (*.csv)|*.csv" and "csv".
@@ -57,6 +59,20 @@ class Host {
   // the files closed. Without a window there is nothing to save.
   virtual void CloseProgram() { std::exit(0); }
 };
+
+// The one place a Status reaches a person: its notices in order, each as the
+// box of its kind. True when it holds no error.
+inline bool Report(Host& host, const Status& status) {
+  for (const Status::Notice& n : status.Notices()) {
+    if (n.kind == Status::Kind::Error)
+      host.ShowError(n.text);
+    else if (n.caption.empty())
+      host.ShowWarning(n.text);
+    else
+      host.ShowWarningAs(n.caption, n.text);
+  }
+  return status.ok();
+}
 
 // Shows a status text for the life of the scope and clears it at the end,
 // also when the work throws.

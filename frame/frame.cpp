@@ -14,6 +14,7 @@
 #include "core/process.h"
 #include "core/switches.h"
 #include "core/text.h"
+#include "frame/downloads.h"
 #include "frame/messages.h"
 #include "stats/prefetch.h"
 
@@ -176,8 +177,7 @@ void TTemplateMain::LoadConfiguration(Failure failure) {
 void TTemplateMain::LoadRegistry(Failure failure, bool withNames) {
   registry_.SetDraws(&archive_);
   registry_.Fill();
-  // The names file reports its own failure.
-  if (withNames && !registry_.LoadNames(env_, NamesFile(), true, &host_) && failure == Failure::Throw)
+  if (withNames && !Report(host_, registry_.LoadNames(env_, NamesFile(), true)) && failure == Failure::Throw)
     throw Error("Ошибка загрузки списка фильтров!");
 }
 
@@ -193,10 +193,10 @@ void TTemplateMain::LoadArchive(Failure failure) {
   host_.Refresh(View::DrawsList);
 }
 
-bool TTemplateMain::OpenStakes(Failure failure) {
+bool TTemplateMain::OpenStakes(Failure failure, RecordAccess access) {
   stakes_ = std::make_unique<StakeStore>(env_, host_, dataDir_);
   try {
-    OpenStakesOrThrow(env_, host_, dataDir_, *stakes_);
+    OpenStakesOrThrow(env_, host_, dataDir_, *stakes_, access);
   } catch (const std::exception& e) {
     if (failure == Failure::Throw) throw;
     // One box: a held or unwritable file is the exclusive-access message
@@ -211,8 +211,15 @@ bool TTemplateMain::OpenStakes(Failure failure) {
 
 void TTemplateMain::LoadRatings(bool askAfterRepair) {
   ratings_ = std::make_unique<Ratings>(env_, host_, dataDir_);
-  ratings_->Load();
-  if (stakes_ && stakes_->IsOpen()) ratings_->Recover(*stakes_, askAfterRepair);
+  Report(host_, ratings_->Load());
+  if (!stakes_ || !stakes_->IsOpen()) return;
+  // After a repair the program asks; the tool keeps the rating behind with a warning.
+  bool rebuild = false;
+  if (askAfterRepair && stakes_->Repaired() && ratings_->Owed()) {
+    rebuild = host_.AskYesNo(kRatingsRebuildAfterRepairQuestion);
+    if (!rebuild) return;
+  }
+  Report(host_, ratings_->Recover(*stakes_, rebuild));
 }
 
 void TTemplateMain::LoadWorkingScenario() {
@@ -226,7 +233,7 @@ void TTemplateMain::PrepareCombinations() {
 }
 
 void TTemplateMain::GenerateStartList() {
-  GenerateSet(combs_, env_, true, Config().CombsGenerateMode, Config().CombsGenerateParameters);
+  Report(host_, GenerateSet(combs_, env_, true, Config().CombsGenerateMode, Config().CombsGenerateParameters));
   RefreshCombs();
 }
 
@@ -248,7 +255,7 @@ void OpenStakesOrThrow(Env& env, Host& host, const std::string& dataDir, StakeSt
   }
   RemoveDataLeftovers(env, dataDir);
   try {
-    store.CheckVersion();
+    Report(host, store.CheckVersion());
   } catch (const std::exception& e) {
     throw OperationError("Ошибка чтения файла ставок!", e.what());
   }
@@ -280,10 +287,10 @@ TTemplateMain::Start TTemplateMain::Initialise() {
     }
     PrefetchFiles prefetch = FullSets();
     if (recreate) {
-      prefetch.BuildAll(registry_, true, settings_.PrefetchsEnabled, 8191, &host_);
+      Report(host_, prefetch.BuildAll(registry_, true, settings_.PrefetchsEnabled, 8191, &host_));
       return Start::Terminate;
     }
-    prefetch.BuildAll(registry_, refresh, settings_.PrefetchsEnabled, 0, &host_);
+    Report(host_, prefetch.BuildAll(registry_, refresh, settings_.PrefetchsEnabled, 0, &host_));
     if (refresh) return Start::Terminate;
     if ((settings_.DownloadDrawsOnStart == 0 &&
          host_.AskYesNo("Обновить список тиражей?\r\rДля выполнения обновления необходимо действующее подключение к "
@@ -405,6 +412,8 @@ ImportResult TTemplateMain::DrawsImport(const std::string& path) {
     StatusScope status(host_, Fmt("Импорт тиражей из файла \"%s\"...", path.c_str()));
     result = ImportDraws(env_, archive_, path);
   }
+  // A file of no draws at all changed nothing: the archive is not rewritten.
+  if (!result.AnyDraw()) return result;
   SaveArchive();
   RefreshStatus();
   host_.Refresh(View::DrawsList);
@@ -450,7 +459,7 @@ void TTemplateMain::CombsGenerate(int mode, const std::string& parameters, bool 
     StatusScope status(host_, "Сохранение файла конфигурации...");
     SaveGenerationDefaults(env_, ConfigFile(), Config());
   }
-  GenerateSet(combs_, env_, true, mode, parameters);
+  Report(host_, GenerateSet(combs_, env_, true, mode, parameters));
   RefreshCombs();
 }
 
@@ -481,7 +490,7 @@ void TTemplateMain::CombsOpen(const std::string& path) {
   bool read;
   {
     StatusScope status(host_, Fmt("Загрузка файла \"%s\"...", path.c_str()));
-    read = combs_.ReadFile(env_, path);
+    read = Report(host_, combs_.ReadFile(env_, path));
   }
   if (!read) combs_.RestoreSnapshot(true);
   combs_.DropSnapshot();
@@ -494,14 +503,14 @@ void TTemplateMain::CombsOpen(const std::string& path) {
 void TTemplateMain::CombsSave(const std::string& path) {
   Busy busy(*this);
   StatusScope status(host_, Fmt("Сохранение файла \"%s\"...", path.c_str()));
-  combs_.WriteFile(env_, path);
+  Report(host_, combs_.WriteFile(env_, path));
 }
 
 std::string TTemplateMain::CombsCopy(const std::vector<int>& rows) const { return combs_.ClipboardText(rows); }
 
 void TTemplateMain::CombsPaste(const std::string& text) {
   Busy busy(*this);
-  combs_.Paste(text);
+  Report(host_, combs_.Paste(text));
   WarnSkippedLines();
   RefreshCombs();
 }
@@ -537,11 +546,18 @@ std::string TTemplateMain::CombsFindText(int row) const {
 
 int TTemplateMain::LastKnownIndex() const { return std::max(0, archive_.ReferenceIndex(offset_)); }
 
+void TTemplateMain::FiltersReset() {
+  registry_.EnableAll();
+  SaveFilterNames();
+}
+
+void TTemplateMain::SaveFilterNames() { Report(host_, registry_.SaveNames(env_, NamesFile(), true, false)); }
+
 void TTemplateMain::ReloadRegistry() {
-  registry_.SaveNames(env_, NamesFile(), true, false, &host_);
+  Report(host_, registry_.SaveNames(env_, NamesFile(), true, false));
   registry_.Fill();
   registry_.EnableAll();
-  registry_.LoadNames(env_, NamesFile(), true, &host_);
+  Report(host_, registry_.LoadNames(env_, NamesFile(), true));
 }
 
 void TTemplateMain::ApplyConfig(const TConfigData& edited) {
@@ -557,7 +573,7 @@ void TTemplateMain::ApplyConfig(const TConfigData& edited) {
     SaveGameConfig(env_, ConfigFile(), Config());
   }
   ReloadRegistry();
-  FullSets().BuildAll(registry_, false, settings_.PrefetchsEnabled, mask, &host_);
+  Report(host_, FullSets().BuildAll(registry_, false, settings_.PrefetchsEnabled, mask, &host_));
   RefreshViews(true);
   host_.Refresh(View::DrawsList);
   host_.Refresh(View::CombsList);
@@ -571,7 +587,7 @@ void TTemplateMain::ApplyShredding(const std::array<std::string, 3>& formulas, c
     StatusScope status(host_, "Сохранение файла конфигурации...");
     SaveShredding(env_, ConfigFile(), Config());
   }
-  FullSets().BuildAll(registry_, false, settings_.PrefetchsEnabled, 4096, &host_);
+  Report(host_, FullSets().BuildAll(registry_, false, settings_.PrefetchsEnabled, 4096, &host_));
   ReloadRegistry();
 }
 
@@ -666,8 +682,12 @@ void TTemplateMain::DeleteLogs(const std::vector<std::string>& names) {
 
 int TTemplateMain::CheckStakes() {
   if (!stakes_) return 0;
-  if (ratings_) return ratings_->CheckStakes(*stakes_, archive_, Config().data);
-  return stakes_->CheckAndRefresh(archive_, Config().data, nullptr);
+  int checked = 0;
+  if (ratings_)
+    Report(host_, ratings_->CheckStakes(*stakes_, archive_, Config().data, &checked));
+  else
+    Report(host_, stakes_->CheckAndRefresh(archive_, Config().data, nullptr, &checked));
+  return checked;
 }
 
 void TTemplateMain::AfterArchiveGrew() {

@@ -87,6 +87,19 @@ class TTemplateMain {
   // Checks the stakes whose draws are known; the checked ones go to the
   // ratings, which are saved. Returns how many were checked.
   int CheckStakes();
+  // The stakes page's and the rating page's changes: each holds the busy
+  // counter and tells its failure through the host; true when done.
+  // A stake over drawCount draws, whole or not at all; not checked yet.
+  bool StakesAppend(const StakeRecord& stake, int drawCount);
+  // Grid rows first..last (row r is record r - 1).
+  bool StakesDeleteRows(int64_t first, int64_t last);
+  bool StakesDeleteWhere(MatchComparison comparison, int value);
+  void StakesClear();
+  // Sorts the rating so and saves it.
+  void RatingsSort(RatingSort sort);
+  // RatingsRefresh: the question first when the rating has entries, then
+  // the rebuild from the checked stakes.
+  bool RatingsRebuild();
 
   // ---- scenario runs
   // Run and test need an idle frame, scenario lines, draws and the stakes file.
@@ -211,7 +224,7 @@ class TTemplateMain {
   // The stakes file, held exclusively from now on and repaired when damaged;
   // its log follows the setting. False when it could not be opened (Report):
   // a held or unwritable file shows the exclusive-access message alone.
-  bool OpenStakes(Failure failure);
+  bool OpenStakes(Failure failure, RecordAccess access = RecordAccess::Write);
   // The ratings, recovered from the stakes file when they lag behind it,
   // but not from a stakes file OpenStakes has just repaired: the rating then
   // stays behind with a warning, or, askAfterRepair (the program, which
@@ -278,6 +291,11 @@ class TTemplateMain {
   // After the settings dialog: save, rebuild the registry, refresh the
   // full-set files of the groups whose parameters changed, refresh views.
   void ApplyConfig(const TConfigData& edited);
+  // FiltersReset: every method a favourite again, saved to the names file.
+  void FiltersReset();
+  // The favourites, names and list options of the registry to the names file
+  // (after the favourites manager has edited them).
+  void SaveFilterNames();
   void ApplyShredding(const std::array<std::string, 3>& formulas, const std::array<uint8_t, 3>& digits);
   // A view toggle: flips the flag and writes its key at once.
   void Toggle(bool MainSettings::*flag, const char* key);

@@ -30,7 +30,7 @@ bool TTemplateMain::LoadRegulars(RecordAccess access) {
     return true;
   }
   Busy busy(*this);
-  return regulars_->Load(access);
+  return Report(host_, regulars_->Load(access));
 }
 
 void TTemplateMain::ReleaseRegulars() {
@@ -59,7 +59,7 @@ void TTemplateMain::RegularsAdd(const RegularStake& rule, const std::vector<int>
       }
     }
   }
-  regulars_->Save();
+  Report(host_, regulars_->Save());
 }
 
 void TTemplateMain::RegularsDelete(std::vector<int> rows) {
@@ -71,7 +71,7 @@ void TTemplateMain::RegularsDelete(std::vector<int> rows) {
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) regulars_->Delete(*it);
   }
-  regulars_->Save();
+  Report(host_, regulars_->Save());
 }
 
 TTemplateMain::RegularDraft TTemplateMain::RegularsDraft(int row) {
@@ -90,9 +90,9 @@ bool TTemplateMain::RegularsCommit(int row, const RegularDraft& draft, const Sta
   if (!regulars_ || !stakes_) return false;
   Busy busy(*this);
   regulars_->Replace(row, draft.advanced);
-  regulars_->Save();
+  Report(host_, regulars_->Save());
   StatusScope status(host_, "Создание ставки...");
-  if (!stakes_->Append(stake, drawCount)) return false;
+  if (!Report(host_, stakes_->Append(stake, drawCount))) return false;
   CheckStakes();
   host_.SetStatusPanel(4, stakes_->CountText());
   return true;
@@ -123,7 +123,7 @@ int TTemplateMain::RegularsTest(const std::vector<int>& rows, int count, const s
           const StakeRecord stake = MakeStake(StakeKind::Regular, std::max(archive_.NextDrawNumber(offset), 1),
                                               ToNumberSet(*next), combs_.Count(), rule.comment, Config().data);
           host_.SetStatusText("Создание ставок по регулярным табличным ставкам...");
-          lastOk = stakes_->Append(stake, 1);
+          lastOk = Report(host_, stakes_->Append(stake, 1));
           if (!lastOk) break;
           ++made;
           if (appended) appended();
@@ -131,11 +131,11 @@ int TTemplateMain::RegularsTest(const std::vector<int>& rows, int count, const s
       }
     } catch (...) {
       SetDrawsOffset(savedOffset);
-      regulars_->Save();
+      Report(host_, regulars_->Save());
       throw;
     }
     SetDrawsOffset(savedOffset);
-    regulars_->Save();
+    Report(host_, regulars_->Save());
     if (lastOk) CheckStakes();
     host_.SetStatusPanel(4, stakes_->CountText());
   }

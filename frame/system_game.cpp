@@ -29,7 +29,8 @@ std::optional<SystemGameDraft> PrepareSystemGame(TTemplateMain& frame, bool all)
     numbers = DistinctInOrder(list.Data(), size_t(list.Count()));
   }
   SystemStore* store = frame.Systems();
-  const SystemLoad load = store ? store->LoadSystemFor(numbers) : MissingSystem(frame.GetHost(), int(numbers.size()));
+  const SystemLoad load = store ? store->LoadSystemFor(numbers) : MissingSystem(int(numbers.size()));
+  Report(frame.GetHost(), load.status);
   if (!load.ok) return std::nullopt;
   SystemGameDraft draft;
   draft.all = all;
@@ -52,7 +53,7 @@ SystemGameResult PlaySystemGame(TTemplateMain& frame, const SystemGameDraft& dra
   const CombBuffer& list = frame.Combs().Working();
   // Before any stake, and also when none follows.
   if (stakes->HasRecords() && stakes->ReadRecord(-1, true).drawNumber > 0) {
-    if (!stakes->Append(SeparatorRecord(), 1)) {
+    if (!Report(frame.GetHost(), stakes->Append(SeparatorRecord(), 1))) {
       result.failed = true;
       return result;
     }
@@ -71,7 +72,7 @@ SystemGameResult PlaySystemGame(TTemplateMain& frame, const SystemGameDraft& dra
     if (!draft.all && !inList.count(Key(c))) continue;
     const StakeRecord r = MakeStake(StakeKind::System, drawNumber, ToNumberSet(c), sample, comment, frame.Config().data);
     frame.GetHost().SetStatusText("Создание ставок...");
-    if (!stakes->Append(r, drawCount)) {
+    if (!Report(frame.GetHost(), stakes->Append(r, drawCount))) {
       result.failed = true;
       break;
     }

@@ -10,12 +10,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   env.files["d/l.lcv"] = text;
   fuzz::QuietHost host;
   CombinationSet set(&host);
-  set.ReadFile(env, "d/l.lcv");
+  (void)set.ReadFile(env, "d/l.lcv");
   std::vector<int> rows;
   for (int i = 0; i < set.Count() && i < 8; ++i) rows.push_back(i);
   set.ClipboardText(rows);
   CombinationSet pasted(&host);
-  pasted.Paste(text);
+  (void)pasted.Paste(text);
   pasted.ToVector();
   return 0;
 }

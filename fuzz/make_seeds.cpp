@@ -136,10 +136,11 @@ int main(int argc, char** argv) {
     {
       CombinationSet set;
       set.Paste(
-          "01 05 17 22 36\r\n"
-          "03 07 12 25 36\r\n"
-          "02 04 06 08 10\r\n");
-      set.WriteFile(env, work + "/l.lcv");
+             "01 05 17 22 36\r\n"
+             "03 07 12 25 36\r\n"
+             "02 04 06 08 10\r\n")
+          .OrThrow();
+      set.WriteFile(env, work + "/l.lcv").OrThrow();
       Seed("lcv", "three.lcv", env.ReadFile(work + "/l.lcv"));
       Seed("lcv", "clipboard.txt", set.ClipboardText({0, 1, 2}));
     }
@@ -156,15 +157,15 @@ int main(int argc, char** argv) {
       env.MakeDirs(stakesDir);
       {
         StakeStore store(env, host, stakesDir);
-        store.Load();
+        store.Load().OrThrow();
         const int last = recent.At(recent.Count() - 1).number;
-        store.Append(SeparatorRecord(), 1);
-        store.Append(MakeStake(StakeKind::Manual, last - 1, NumberSet{5, {1, 2, 3, 4, 5}}, 0, "вручную", config.data), 1);
-        store.Append(MakeStake(StakeKind::Scenario, last, NumberSet{6, {3, 9, 14, 20, 27, 33}}, 2, "сценарий", config.data), 1);
-        store.Append(MakeStake(StakeKind::Manual, last + 1, NumberSet{5, {6, 7, 8, 9, 10}}, 0, "будущая", config.data), 2);
+        store.Append(SeparatorRecord(), 1).OrThrow();
+        store.Append(MakeStake(StakeKind::Manual, last - 1, NumberSet{5, {1, 2, 3, 4, 5}}, 0, "вручную", config.data), 1).OrThrow();
+        store.Append(MakeStake(StakeKind::Scenario, last, NumberSet{6, {3, 9, 14, 20, 27, 33}}, 2, "сценарий", config.data), 1).OrThrow();
+        store.Append(MakeStake(StakeKind::Manual, last + 1, NumberSet{5, {6, 7, 8, 9, 10}}, 0, "будущая", config.data), 2).OrThrow();
         Ratings ratings(env, host, stakesDir);
-        store.CheckAll(recent, config.data, &ratings);
-        ratings.Save();
+        store.CheckAll(recent, config.data, &ratings).OrThrow();
+        ratings.Save().OrThrow();
         Seed("ratings", "demo.lrt", env.ReadFile(ratings.Path()));
         // Torn ends, as a crash or stray bytes leave them: readers list the
         // whole records, writers cut the end after a copy.
@@ -186,7 +187,7 @@ int main(int argc, char** argv) {
       last.current = {4, 9, 17, 22, 30};
       last.stakeCount = 12;
       rules.Add(last);
-      rules.Save();
+      rules.Save().OrThrow();
       Seed("regular", "demo.ltb", env.ReadFile(rules.Path()));
       Seed("regular", "torn.ltb", env.ReadFile(rules.Path()) + std::string(100, 'Z'));
     }

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   env.files[files.PathOf(registry, method)] = std::string(fuzz::AsText(data + 1, size - 1));
   const auto decoded = DecodePrefetch(std::string(fuzz::AsText(data + 1, size - 1)));
   if (!decoded) return 0;
-  auto opened = files.Open(registry, method, &host);
+  std::optional<PrefetchData> opened;
+  (void)files.Open(registry, method, &host, &opened);
   StatTableParams params;
   params.length = 40;
   StatTable table = ComputeStatTable(registry, method, params, &*decoded, true);

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::QuietHost host;
   Ratings ratings(env, host, "d");
   env.files[ratings.Path()] = std::string(fuzz::AsText(data, size));
-  ratings.Read();
+  (void)ratings.Read();
   std::vector<RatingEntry> entries = ratings.Entries();
   // The order must stay a strict weak ordering whatever the file holds, or
   // sorting reads past the entries. RatingLess builds both comment keys at
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::sort(sorted.begin(), sorted.end(),
               [&](const RatingEntry& a, const RatingEntry& b) { return RatingLess(a, b, order); });
   }
-  ratings.Sort();
+  (void)ratings.Sort();
   // One efficiency mode per input keeps the runs short; the inputs cover all three.
   const int mode = static_cast<int>(size % 3);
   for (size_t i = 0; i < ratings.Count(); ++i) ratings.Row(i, mode);

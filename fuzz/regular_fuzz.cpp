@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   env.files[rules.Path()] = std::string(fuzz::AsText(data, size));
   const std::map<std::string, std::string> before = env.files;
   RegularStakes reader(env, host, "d");
-  reader.Load(RecordAccess::Read);
+  (void)reader.Load(RecordAccess::Read);
   if (env.files != before) __builtin_trap();
-  if (rules.Load() && rules.Rules() != reader.Rules()) __builtin_trap();
+  if (rules.Load().ok() && rules.Rules() != reader.Rules()) __builtin_trap();
   DrawArchive archive;
   DrawRecord draw;
   draw.number = 2147483647;  // the largest number has no next draw
@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // What was read survives a save and a second read.
   const std::vector<RegularStake> read = rules.Rules();
-  if (rules.Save()) {
+  if (rules.Save().ok()) {
     RegularStakes again(env, host, "d");
-    again.Load();
+    (void)again.Load();
     if (again.Rules() != read) __builtin_trap();
   }
   return 0;

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (env.files != before) __builtin_trap();
   {
     StakeStore store(env, host, "d");
-    if (!store.Load()) return 0;
+    if (!store.Load().ok()) return 0;
     // A repair that kept records kept the ones a reader lists.
     for (size_t i = 0; store.RecordCount() > 0 && i < listed.size(); ++i)
       if (!(store.ReadRecord(int64_t(i)) == listed[i])) __builtin_trap();
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       store.Contains(r.drawNumber, r.numbers);
     }
     store.CountText();
-    store.CheckAll(archive, config.data, &ratings);
+    (void)store.CheckAll(archive, config.data, &ratings);
   }
   for (size_t i = 0; i < ratings.Count(); ++i) ratings.Row(i, static_cast<int>(i % 3));
   return 0;

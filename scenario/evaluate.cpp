@@ -10,6 +10,7 @@
 #include "combs/combination_set.h"
 #include "core/arith.h"
 #include "core/env.h"
+#include "core/host.h"
 #include "core/errors.h"
 #include "core/form_settings.h"
 #include "core/text.h"
@@ -344,7 +345,7 @@ Evaluation EvaluateScenario(EvaluateSetup& setup, const std::vector<std::string>
   // Only "new stakes only" looks at what was staked before.
   if (newOnly && setup.existing && setup.existing->IsOpen()) {
     for (int64_t i = 0; i < setup.existing->RecordCount(); ++i)
-      if (!scratch.WriteRecord(setup.existing->ReadRecord(i), 0, true))
+      if (!Report(setup.host, scratch.WriteRecord(setup.existing->ReadRecord(i), 0, true)))
         throw Error("Не удалось скопировать ставки для оценки сценария!");
   }
   const int64_t from = scratch.RecordCount();
@@ -372,7 +373,7 @@ Evaluation EvaluateScenario(EvaluateSetup& setup, const std::vector<std::string>
   CombinationSet combs(&setup.host);
   combs.Init(kCapacity);
   const GameConfig& config = setup.registry.Config();
-  GenerateSet(combs, setup.env, true, config.CombsGenerateMode, config.CombsGenerateParameters);
+  Report(setup.host, GenerateSet(combs, setup.env, true, config.CombsGenerateMode, config.CombsGenerateParameters));
   int offset = 0;
   RunContext ctx{setup.env, setup.host, runDir, setup.archive, setup.registry, combs, scratch};
   ctx.systems = setup.systems;

@@ -152,7 +152,7 @@ RunResult ScenarioRunner::Run(const std::vector<std::string>& lines, int testCou
     ++result_.cycles;
     if (testCount > 0 && CheckStop()) return;
     RunAllLines(lines);
-    if (ctx_.ratings) ctx_.ratings->SyncRun();
+    if (ctx_.ratings) Report(ctx_.host, ctx_.ratings->SyncRun());
   };
   try {
     if (testCount == 0) {
@@ -171,7 +171,7 @@ RunResult ScenarioRunner::Run(const std::vector<std::string>& lines, int testCou
   } catch (const std::exception& e) {
     Fail(e.what());
   }
-  if (ctx_.ratings) ctx_.ratings->EndRun();
+  if (ctx_.ratings) Report(ctx_.host, ctx_.ratings->EndRun());
   if (!control_.stopping_ || testCount > 0) status_.text = "Сценарий завершен!";
   result_.stopped = control_.stopping_;
   result_.stakes = status_.stakes;
@@ -188,7 +188,8 @@ RunResult ScenarioRunner::Run(const std::vector<std::string>& lines, int testCou
 
 void ScenarioRunner::RunAllLines(const std::vector<std::string>& lines) {
   StakeStore& stakes = ctx_.stakes;
-  if (stakes.HasRecords() && stakes.ReadRecord(-1, true).drawNumber > 0) stakes.Append(SeparatorRecord(), 1);
+  if (stakes.HasRecords() && stakes.ReadRecord(-1, true).drawNumber > 0)
+    Report(ctx_.host, stakes.Append(SeparatorRecord(), 1));
   ctx_.combs.InvalidateCache();
   memo_.Reset();
   tables_.clear();
@@ -234,9 +235,9 @@ void ScenarioRunner::RunAllLines(const std::vector<std::string>& lines) {
 void ScenarioRunner::CheckStakes() {
   const TConfigData& config = ctx_.registry.Config().data;
   if (ctx_.ratings)
-    ctx_.ratings->CheckStakes(ctx_.stakes, ctx_.archive, config);
+    Report(ctx_.host, ctx_.ratings->CheckStakes(ctx_.stakes, ctx_.archive, config));
   else
-    ctx_.stakes.CheckAndRefresh(ctx_.archive, config, nullptr);
+    Report(ctx_.host, ctx_.stakes.CheckAndRefresh(ctx_.archive, config, nullptr));
   if (ctx_.observer) ctx_.observer->RefreshStakes(true, false);
 }
 
@@ -321,15 +322,17 @@ void ScenarioRunner::BuildStartList(const ScenarioOptions& o) {
     // survives: emptying it would recompute the exclusion for every variant.
     StatusScope status(ctx_.host, "Генерация возможных комбинаций...");
     const GameConfig& config = ctx_.registry.Config();
-    GenerateSet(combs, ctx_.env, false, config.CombsGenerateMode, config.CombsGenerateParameters);
+    Report(ctx_.host, GenerateSet(combs, ctx_.env, false, config.CombsGenerateMode, config.CombsGenerateParameters));
     combs.ClearLog();
     combs.DropSnapshot();
   }
   if (source == ListSource::Exclude && o.excludeDraws > 0) {
     const int offset = ctx_.offset();
-    if (!combs.LoadCache(offset, o.excludeDraws)) {
+    bool cached = false;
+    Report(ctx_.host, combs.LoadCache(offset, o.excludeDraws, &cached));
+    if (!cached) {
       combs.ExcludeLastDraws(ctx_.archive, offset, o.excludeDraws);
-      combs.SaveCache(offset, o.excludeDraws);
+      Report(ctx_.host, combs.SaveCache(offset, o.excludeDraws));
     }
   }
   if (source == ListSource::Full || source == ListSource::Exclude) {
@@ -345,7 +348,7 @@ void ScenarioRunner::BuildStartList(const ScenarioOptions& o) {
   }
   if (o.clearStakes) {
     ctx_.stakes.Clear();
-    ctx_.stakes.Reopen();
+    Report(ctx_.host, ctx_.stakes.Reopen());
     if (ctx_.observer) ctx_.observer->RefreshStakes(true, false);
   }
 }
@@ -382,7 +385,7 @@ void ScenarioRunner::ApplyPart(const FilterSpec& f, const TFilterPart& p) {
   params.charts = false;
   std::optional<PrefetchData> prefetch;
   if (ctx_.settings.prefetchsEnabled && registry.HasFullSet(method))
-    prefetch = PrefetchFiles(ctx_.env, ctx_.dataDir, ctx_.fullSetRecord).Open(registry, method, &ctx_.host);
+    Report(ctx_.host, PrefetchFiles(ctx_.env, ctx_.dataDir, ctx_.fullSetRecord).Open(registry, method, &ctx_.host, &prefetch));
   // Variants repeat their tables (one window, several condition values):
   // within a pass a table depends only on these, unless it read a full-set
   // file, which may change meanwhile.
@@ -554,7 +557,8 @@ void ScenarioRunner::SystemStakes(bool all) {
   const CombBuffer& list = ctx_.combs.Working();
   const std::vector<int> numbers = DistinctNumbers();
   const int k = int(numbers.size());
-  const SystemLoad load = ctx_.systems ? ctx_.systems->LoadSystemFor(numbers) : MissingSystem(ctx_.host, k);
+  const SystemLoad load = ctx_.systems ? ctx_.systems->LoadSystemFor(numbers) : MissingSystem(k);
+  Report(ctx_.host, load.status);
   if (!load.ok) {
     Write(Fmt("{#} Системная игра для %d чисел [ОШИБКА]: \"%s\"", k, load.text.c_str()));
     return;
@@ -588,14 +592,14 @@ void ScenarioRunner::Stake(const NumberSet& numbers, bool quiet) {
   } else {
     const StakeRecord r = MakeStake(StakeKind::Scenario, stakeDraw_, numbers, ctx_.combs.Count(), stakeComment_,
                                     ctx_.registry.Config().data);
-    const bool added = stakes.Append(r, 1);
+    const bool added = Report(ctx_.host, stakes.Append(r, 1));
     if (ctx_.observer) ctx_.observer->RefreshStakes(false, quiet ? ctx_.settings.stakesScrollEnabled : true);
     if (added) {
       Write(Fmt("{+} Ставка на тираж %d добавлена в список ставок: [%s]", stakeDraw_, text.c_str()));
       ++status_.stakes;
       if (ctx_.observer) ctx_.observer->StakeAdded(r);
     } else {
-      // The store has shown why. A full disk would fail every later append
+      // The person has been told why. A full disk would fail every later append
       // the same way, one message each: the run ends here.
       control_.stopping_ = true;
       if (!result_.failed) {

@@ -23,10 +23,6 @@ constexpr const char* kRebuildError = "Ошибка обновления рей�
 constexpr const char* kBehindAfterRepair =
     "Рейтинг отстает от файла ставок: файл ставок только что восстановлен после повреждения, и рейтинг по нему "
     "сейчас не пересчитан. Пересчет выполнит следующая проверка ставок.";
-constexpr const char* kAskAfterRepair =
-    "Рейтинг отстает от файла ставок: в нем учтены не все проверенные ставки, а файл ставок только что "
-    "восстановлен после повреждения.\r\rПересчитать рейтинг по восстановленному файлу ставок? Накопленные ранее "
-    "данные по удаленным ставкам будут потеряны.";
 
 constexpr size_t kOffStakes = 256, kOffMatched = 260, kOffHistogram = 264, kOffProfit = 288;
 static_assert(kOffHistogram + 6 * 4 == kOffProfit);
@@ -288,10 +284,10 @@ void Ratings::Reindex() {
   for (size_t i = 0; i < entries_.size(); ++i) index_.try_emplace(RatingKey(entries_[i].comment), i);
 }
 
-bool Ratings::Read() {
-  bool ok = true;
+Status Ratings::Read() {
+  Status status;
   {
-    StatusScope status(host_, "Загрузка файла рейтинга...");
+    StatusScope progress(host_, "Загрузка файла рейтинга...");
     entries_.clear();
     damage_.clear();
     tornBytes_.clear();
@@ -304,40 +300,41 @@ bool Ratings::Read() {
         if (!damage_.empty()) tornBytes_ = std::move(bytes);
       }
     } catch (const std::exception& e) {
-      host_.ShowError(OperationError(kReadError, e.what()).what());
-      ok = false;
+      status.Fail(OperationError(kReadError, e.what()).what());
     }
     Reindex();
   }
-  return ok;
+  return status;
 }
 
-bool Ratings::Load() {
-  if (!env_.Exists(path_)) return true;
-  const bool ok = Read();
+Status Ratings::Load() {
+  if (!env_.Exists(path_)) return {};
+  Status status = Read();
   const std::string damage = damage_;
   backup_.clear();
-  const bool saved = Sort();
-  if (saved && !damage.empty() && !backup_.empty())
-    host_.ShowWarningAs("Предупреждение",
-                        TornTailRepairedText("Файл рейтинга", damage, static_cast<int64_t>(entries_.size()), backup_));
-  return ok;
+  // The rating is read whatever its save does: that failure is only told.
+  const Status saved = Sort();
+  if (!saved.ok()) status.TellError(saved.ErrorText());
+  if (saved.ok() && !damage.empty() && !backup_.empty())
+    status.Warn("Предупреждение",
+                TornTailRepairedText("Файл рейтинга", damage, static_cast<int64_t>(entries_.size()), backup_));
+  return status;
 }
 
-bool Ratings::Save() {
+Status Ratings::Save() {
   // Within a run the rating stays in memory until the end of the pass.
   if (inRun_) {
     dirty_ = true;
     RefreshView();
-    return true;
+    return {};
   }
   return Write();
 }
 
-bool Ratings::Write() {
-  bool ok = true;
+Status Ratings::Write() {
+  Status status;
   {
-    StatusScope status(host_, "Сохранение файла рейтинга...");
+    StatusScope progress(host_, "Сохранение файла рейтинга...");
     try {
       if (!damage_.empty()) {
         // The torn end goes with this rewrite: the file as it was first.
@@ -359,17 +356,16 @@ bool Ratings::Write() {
         }
       }
     } catch (const std::exception& e) {
-      host_.ShowError(OperationError(kWriteError, e.what()).what());
-      ok = false;
+      status.Fail(OperationError(kWriteError, e.what()).what());
     }
   }
   RefreshView();
-  return ok;
+  return status;
 }
 
-bool Ratings::Sort() {
+Status Ratings::Sort() {
   {
-    StatusScope status(host_, "Сортировка рейтинга...");
+    StatusScope progress(host_, "Сортировка рейтинга...");
     std::vector<CommentKey> keys;
     keys.reserve(entries_.size());
     for (const RatingEntry& e : entries_) keys.push_back(MakeCommentKey(e.comment));
@@ -389,22 +385,21 @@ bool Ratings::Sort() {
 
 void Ratings::BeginRun() { inRun_ = true; }
 
-bool Ratings::SyncRun() {
-  if (!inRun_ || !dirty_) return true;
+Status Ratings::SyncRun() {
+  if (!inRun_ || !dirty_) return {};
   return Write();
 }
 
-bool Ratings::EndRun() {
-  if (!inRun_) return true;
-  bool ok = SyncRun();
+Status Ratings::EndRun() {
+  if (!inRun_) return {};
+  Status synced = SyncRun();
   inRun_ = false;
-  if (!ok) return false;
+  if (!synced.ok()) return synced;
   try {
     if (lazySaved_) env_.SyncFile(path_);
     lazySaved_ = false;
   } catch (const std::exception& e) {
-    host_.ShowError(OperationError(kWriteError, e.what()).what());
-    return false;
+    return Status::Failed(kWriteError, e.what());
   }
   // Stakes checked after the last save are still owed: the mark stays.
   if (marked_ && unsaved_ == 0) {
@@ -415,7 +410,7 @@ bool Ratings::EndRun() {
       // Left behind, the next start rebuilds a rating that is whole anyway.
     }
   }
-  return true;
+  return {};
 }
 
 void Ratings::Clear() {
@@ -429,11 +424,11 @@ void Ratings::RefreshView() {
   host_.SetStatusPanel(5, CountText());
 }
 
-int Ratings::CheckStakes(StakeStore& store, const DrawArchive& archive, const TConfigData& config) {
+Status Ratings::CheckStakes(StakeStore& store, const DrawArchive& archive, const TConfigData& config, int* checked) {
   const int64_t before = unsaved_;
-  const int checked = store.CheckAndRefresh(archive, config, this);
-  if (unsaved_ != before) Sort();
-  return checked;
+  Status status = store.CheckAndRefresh(archive, config, this, checked);
+  if (unsaved_ != before) status.Add(Sort());
+  return status;
 }
 
 void Ratings::BeforeChecking() {
@@ -445,32 +440,20 @@ void Ratings::BeforeChecking() {
   marked_ = true;
 }
 
-bool Ratings::Recover(StakeStore& store, bool askAfterRepair) {
-  if (!env_.Exists(RatingsPendingPath(dataDir_))) return true;
-  if (store.Repaired()) {
-    // A file just found damaged is no sure source: rebuilt from it, the
-    // rating would lose for good what the damage took. The mark keeps the
-    // debt until a sound file pays it.
-    if (!askAfterRepair) {
-      host_.ShowWarningAs("Предупреждение", kBehindAfterRepair);
-      return false;
-    }
-    if (!host_.AskYesNo(kAskAfterRepair)) return false;
-  }
-  return RebuildFrom(store);
+bool Ratings::Owed() const { return env_.Exists(RatingsPendingPath(dataDir_)); }
+
+Status Ratings::Recover(StakeStore& store, bool rebuildAfterRepair) {
+  if (!Owed()) return {};
+  // A file just found damaged is no sure source: rebuilt from it, the rating
+  // would lose for good what the damage took. The mark keeps the debt until a
+  // sound file pays it.
+  if (store.Repaired() && !rebuildAfterRepair) return Status::Warned("Предупреждение", kBehindAfterRepair);
+  return Rebuild(store);
 }
 
 bool Ratings::Behind() const { return !marked_ && RatingsBehind(env_, dataDir_); }
 
-bool Ratings::Rebuild(StakeStore& store) {
-  if (!entries_.empty() &&
-      !host_.AskYesNo("Пересчитать рейтинг только по текущим ставкам?\r\rНакопленные ранее данные по "
-                      "удаленным ставкам будут потеряны."))
-    return false;
-  return RebuildFrom(store);
-}
-
-bool Ratings::RebuildFrom(StakeStore& store) {
+Status Ratings::Rebuild(StakeStore& store) {
   Ratings fresh(env_, host_, dataDir_);
   try {
     StatusScope status(host_, "Обновление рейтинга...");
@@ -481,27 +464,13 @@ bool Ratings::RebuildFrom(StakeStore& store) {
       if (r.drawNumber >= 0 && r.checked != 0) fresh.AddStake(r);
     }
   } catch (const std::exception& e) {
-    host_.ShowError(OperationError(kRebuildError, e.what()).what());
-    return false;
+    return Status::Failed(kRebuildError, e.what());
   }
   entries_ = std::move(fresh.entries_);
   index_ = std::move(fresh.index_);
   // Whole now, so the save ends any debt.
   marked_ = env_.Exists(RatingsPendingPath(dataDir_));
   return Sort();
-}
-
-bool Ratings::ExportCsv() {
-  const auto path = host_.ChooseSaveFile({"CSV-файлы (*.csv)|*.csv", "csv"});
-  if (!path) return false;
-  try {
-    StatusScope status(host_, "Экспорт в CSV-файл...");
-    ExportCsvTo(*path);
-  } catch (const std::exception& e) {
-    host_.ShowError(e.what());
-    return false;
-  }
-  return true;
 }
 
 void Ratings::ExportCsvTo(const std::string& path) const { WriteFileAtomic(env_, path, RatingsCsvText(entries_)); }

@@ -84,6 +84,16 @@ std::string RatingsPendingPath(const std::string& dataDir);
 // The mark is there: the rating file lacks stakes that were checked.
 bool RatingsBehind(Env& env, const std::string& dataDir);
 
+// The question before a rebuild that drops what deleted stakes left in the
+// rating (RatingsRefresh), and before one from a stakes file just repaired.
+inline constexpr const char* kRatingsRebuildQuestion =
+    "Пересчитать рейтинг только по текущим ставкам?\r\rНакопленные ранее данные по удаленным ставкам будут "
+    "потеряны.";
+inline constexpr const char* kRatingsRebuildAfterRepairQuestion =
+    "Рейтинг отстает от файла ставок: в нем учтены не все проверенные ставки, а файл ставок только что "
+    "восстановлен после повреждения.\r\rПересчитать рейтинг по восстановленному файлу ставок? Накопленные ранее "
+    "данные по удаленным ставкам будут потеряны.";
+
 class Ratings final : public RatingsSink {
  public:
   Ratings(Env& env, Host& host, std::string dataDir);
@@ -102,31 +112,33 @@ class Ratings final : public RatingsSink {
   void BeforeChecking() override;
 
   // Reads the file as it is (missing: no entries); of a torn file the whole
-  // entries, and Damage() names the torn end. False after reporting a
-  // failure, with the entries read so far kept.
-  bool Read();
+  // entries, and Damage() names the torn end. On failure the entries read so
+  // far are kept.
+  Status Read();
   // Start-up of a writer: Read and Sort when the file exists. The sort's
   // save repairs a torn file (see Save) and the warning says so.
-  bool Load();
+  Status Load();
   // Rewrites the file through a temporary file, then refreshes the view. A
   // file read torn is first copied whole to Pentalux5_5v36.lrt.<yyyy-mm-dd-
   // hh-nn-ss>.bak; when that copy fails, so does the save.
-  bool Save();
+  Status Save();
   // The torn end of the file as read, for "Файл рейтинга поврежден: %s";
   // empty once the file is whole or its copy is made.
   const std::string& Damage() const { return damage_; }
   // Start-up, with the stakes file open: when an earlier check's rating was
   // never saved, rebuilds the rating from the checked stakes and saves it.
   // A stakes file the store has just repaired is no source: the rating then
-  // stays behind, its mark with it, and the warning says so; with
-  // askAfterRepair the host is asked instead whether to rebuild all the
-  // same. True when nothing was owed or the rebuilt rating is saved.
-  bool Recover(StakeStore& store, bool askAfterRepair = false);
+  // stays behind, its mark with it, and the warning says so, unless
+  // rebuildAfterRepair (the person agreed to
+  // kRatingsRebuildAfterRepairQuestion).
+  Status Recover(StakeStore& store, bool rebuildAfterRepair = false);
+  // An earlier check's stakes never reached the saved rating (the mark).
+  bool Owed() const;
   // Stakes checked by another process, or before a failed save of an
   // earlier one, are missing from this rating (the mark is not its own).
   bool Behind() const;
   // Sorts by SortOrder() and saves.
-  bool Sort();
+  Status Sort();
 
   // A scenario run checks stakes many times in a row. Between BeginRun and
   // EndRun a save only keeps the rating in memory; SyncRun (once per pass)
@@ -135,9 +147,9 @@ class Ratings final : public RatingsSink {
   // crash in between costs nothing the next start does not rebuild from the
   // stakes file.
   void BeginRun();
-  // False after reporting a failure; the mark then stays.
-  bool SyncRun();
-  bool EndRun();
+  // On failure the mark stays.
+  Status SyncRun();
+  Status EndRun();
   void Clear();
   void RefreshView();
 
@@ -146,14 +158,13 @@ class Ratings final : public RatingsSink {
 
   // A checking pass that feeds the rating; the rating is sorted and saved
   // whenever a stake reached it, also when the pass failed part-way.
-  int CheckStakes(StakeStore& store, const DrawArchive& archive, const TConfigData& config);
-  // RatingsRefresh: asks first when entries exist; rebuilds from the checked
-  // stakes, sorts and saves. False when declined or failed (then unchanged).
-  bool Rebuild(StakeStore& store);
+  Status CheckStakes(StakeStore& store, const DrawArchive& archive, const TConfigData& config,
+                     int* checked = nullptr);
+  // Rebuilds from the checked stakes, sorts and saves; unchanged on failure.
+  // RatingsRefresh asks kRatingsRebuildQuestion first when entries exist.
+  Status Rebuild(StakeStore& store);
 
-  // RatingsExport: asks for the file; false when cancelled or failed.
-  bool ExportCsv();
-  // Throws Error.
+  // RatingsExport. Throws Error.
   void ExportCsvTo(const std::string& path) const;
 
   // Row texts of the virtual view; a row out of range is "# bad data #".
@@ -168,8 +179,7 @@ class Ratings final : public RatingsSink {
 
  private:
   void Reindex();
-  bool Write();
-  bool RebuildFrom(StakeStore& store);
+  Status Write();
 
   Env& env_;
   Host& host_;

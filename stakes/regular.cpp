@@ -143,21 +143,20 @@ void RegularStakes::Delete(int index) {
   rules_.erase(rules_.begin() + index);
 }
 
-bool RegularStakes::Load(RecordAccess access) {
+Status RegularStakes::Load(RecordAccess access) {
   if (!env_.Exists(path_)) {
     damage_.clear();
     tornBytes_.clear();
-    return true;
+    return {};
   }
   std::string bytes;
   {
-    StatusScope status(host_, "Загрузка файла регулярных ставок...");
+    StatusScope progress(host_, "Загрузка файла регулярных ставок...");
     try {
       bytes = env_.ReadFile(path_);
     } catch (const std::exception& e) {
       // Nothing was read: the rules in memory stay as they were.
-      host_.ShowError(OperationError(kReadError, e.what()).what());
-      return false;
+      return Status::Failed(kReadError, e.what());
     }
   }
   std::vector<RegularStake> read;
@@ -166,19 +165,18 @@ bool RegularStakes::Load(RecordAccess access) {
   rules_ = std::move(read);
   damage_ = TornTailText(bytes.size(), kRegularRecordSize);
   tornBytes_.clear();
-  if (damage_.empty()) return true;
+  if (damage_.empty()) return {};
   tornBytes_ = std::move(bytes);
-  if (access == RecordAccess::Read) return true;
+  if (access == RecordAccess::Read) return {};
   const std::string damage = damage_;
   backup_.clear();
-  if (!Save()) return false;
-  host_.ShowWarningAs("Предупреждение",
-                      TornTailRepairedText("Файл регулярных ставок", damage, Count(), backup_));
-  return true;
+  Status saved = Save();
+  if (!saved.ok()) return saved;
+  return Status::Warned("Предупреждение", TornTailRepairedText("Файл регулярных ставок", damage, Count(), backup_));
 }
 
-bool RegularStakes::Save() {
-  StatusScope status(host_, "Сохранение файла регулярных ставок...");
+Status RegularStakes::Save() {
+  StatusScope progress(host_, "Сохранение файла регулярных ставок...");
   try {
     if (!damage_.empty()) {
       // The torn end goes with this rewrite: the file as it was first.
@@ -188,10 +186,9 @@ bool RegularStakes::Save() {
     }
     WriteFileAtomic(env_, path_, EncodeRegularStakes(rules_));
   } catch (const std::exception& e) {
-    host_.ShowError(OperationError(kWriteError, e.what()).what());
-    return false;
+    return Status::Failed(kWriteError, e.what());
   }
-  return true;
+  return {};
 }
 
 }  // namespace px

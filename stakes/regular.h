@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/arith.h"
+#include "core/errors.h"
 #include "stakes/record_file.h"
 
 namespace px {
@@ -82,12 +83,12 @@ class RegularStakes {
   // a torn file is repaired at once (see Save) and the warning says so; false
   // when that fails. A file that cannot be read at all is the error box, and
   // the rules in memory stay.
-  bool Load(RecordAccess access = RecordAccess::Write);
+  Status Load(RecordAccess access = RecordAccess::Write);
   // Rewrites the file through a temporary file; a failure shows its box and
   // leaves the file and the rules in memory as they were. A file read torn
   // is first copied whole to Pentalux5_5v36.ltb.<yyyy-mm-dd-hh-nn-ss>.bak;
   // when that copy fails, so does the save.
-  bool Save();
+  Status Save();
   // The torn end of the file as read, for "Файл регулярных ставок поврежден:
   // %s"; empty once the file is whole or its copy is made.
   const std::string& Damage() const { return damage_; }

@@ -313,7 +313,7 @@ void StakeStore::Close() {
   }
 }
 
-bool StakeStore::Reopen() {
+Status StakeStore::Reopen() {
   // The caches survive when nobody wrote the file while it was released.
   int64_t mtime = -1;
   if (IsOpen()) {
@@ -329,10 +329,11 @@ bool StakeStore::Reopen() {
   std::unordered_map<int32_t, std::vector<int64_t>> byDraw;
   keys.swap(keys_);
   byDraw.swap(byDraw_);
+  Status status;
   try {
     Close();
   } catch (const std::exception& e) {
-    host_.ShowError(OperationError(kWriteFileError, e.what()).what());
+    status.TellError(OperationError(kWriteFileError, e.what()).what());
   }
   try {
     Open(access_);
@@ -342,35 +343,34 @@ bool StakeStore::Reopen() {
       keys_.swap(keys);
       byDraw_.swap(byDraw);
     }
-    return true;
   } catch (const std::exception& e) {
-    host_.ShowError(OperationError(kReadFileError, e.what()).what());
-    return false;
+    status.Fail(OperationError(kReadFileError, e.what()).what());
   }
+  return status;
 }
 
-bool StakeStore::Load() {
-  StatusScope status(host_, "Загрузка файла ставок...");
+Status StakeStore::Load() {
+  StatusScope progress(host_, "Загрузка файла ставок...");
   try {
     Open();
-    CheckVersion();
-    return true;
+    return CheckVersion();
   } catch (const std::exception& e) {
-    host_.ShowError(OperationError(kReadFileError, e.what()).what());
-    return false;
+    return Status::Failed(kReadFileError, e.what());
   }
 }
 
-void StakeStore::CheckVersion() {
+Status StakeStore::CheckVersion() {
   RequireOpen();
   RequireWritable();
-  if (size_ == 0) return;
+  if (size_ == 0) return {};
   char first = 0;
   ReadAt(0, &first, 1);
   const bool otherVersion = static_cast<uint8_t>(first) != kStakeVersion;
   const std::string torn = TornTailText(static_cast<uint64_t>(size_), kStakeRecordSize);
-  if (!otherVersion && torn.empty()) return;
-  if (otherVersion) host_.ShowWarningAs("Предупреждение", kOutdated);
+  if (!otherVersion && torn.empty()) return {};
+  // The warning comes before the copy is made, as a person would read it.
+  Status warnings;
+  if (otherVersion) warnings.Warn("Предупреждение", kOutdated);
   // A copy first, so nothing is destroyed. Each event keeps its own copy, so
   // a second damaged file never costs the first one's stakes.
   std::string bytes(static_cast<size_t>(size_), '\0');
@@ -379,7 +379,7 @@ void StakeStore::CheckVersion() {
   if (otherVersion) {
     Clear();
     repaired_ = true;
-    return;
+    return warnings;
   }
   const int64_t whole = size_ - size_ % kSize;
   cached_ = false;
@@ -387,7 +387,8 @@ void StakeStore::CheckVersion() {
   size_ = whole;
   ResetCaches();
   repaired_ = true;
-  host_.ShowWarningAs("Предупреждение", TornTailRepairedText("Файл ставок", torn, whole / kSize, backup));
+  warnings.Warn("Предупреждение", TornTailRepairedText("Файл ставок", torn, whole / kSize, backup));
+  return warnings;
 }
 
 void StakeStore::RequireOpen() const {
@@ -431,8 +432,7 @@ int64_t StakeStore::PositionOf(int64_t index, bool fromEnd) const {
 
 StakeRecord StakeStore::ReadRecord(int64_t index, bool fromEnd) {
   if (cached_ && cacheIndex_ == index && cacheFromEnd_ == fromEnd) return cache_;
-  static const std::array<char, kStakeRecordSize> zeros{};
-  StakeRecord r = DecodeStakeRecord(zeros.data());
+  StakeRecord r;
   try {
     RequireOpen();
     const int64_t position = PositionOf(index, fromEnd);
@@ -446,12 +446,12 @@ StakeRecord StakeStore::ReadRecord(int64_t index, bool fromEnd) {
     cacheFromEnd_ = fromEnd;
     cached_ = true;
   } catch (const std::exception& e) {
-    host_.ShowError(OperationError(kReadRecordError, e.what()).what());
+    throw OperationError(kReadRecordError, e.what());
   }
   return r;
 }
 
-bool StakeStore::WriteRecord(const StakeRecord& r, int64_t index, bool fromEnd) {
+Status StakeStore::WriteRecord(const StakeRecord& r, int64_t index, bool fromEnd) {
   try {
     RequireOpen();
     RequireWritable();
@@ -464,10 +464,9 @@ bool StakeStore::WriteRecord(const StakeRecord& r, int64_t index, bool fromEnd) 
     WriteAt(position, bytes.data(), bytes.size());
     checkedPrefix_ = std::min(checkedPrefix_, position / kSize);
     IndexPut(position / kSize, DecodeStakeRecord(bytes.data()));
-    return true;
+    return {};
   } catch (const std::exception& e) {
-    host_.ShowError(OperationError(kAddRecordError, e.what()).what());
-    return false;
+    return Status::Failed(kAddRecordError, e.what());
   }
 }
 
@@ -481,7 +480,7 @@ void StakeStore::AppendRaw(const StakeRecord& r) {
   IndexPut(position / kSize, DecodeStakeRecord(bytes.data()));
 }
 
-bool StakeStore::Append(const StakeRecord& r, int drawCount) {
+Status StakeStore::Append(const StakeRecord& r, int drawCount) {
   const int64_t start = size_;
   try {
     RequireOpen();
@@ -489,7 +488,7 @@ bool StakeStore::Append(const StakeRecord& r, int drawCount) {
     if (r.checked == 1) throw Error("Добавление в конец файла уже проверенной ставки!");
     if (drawCount < 2) {
       AppendRaw(r);
-      return true;
+      return {};
     }
     if (int64_t(r.drawNumber) + drawCount - 1 > kMaxDrawNumber)
       throw Error(Fmt("Некорректный номер тиража: %lld! Номер тиража должен быть не больше %d.",
@@ -504,7 +503,7 @@ bool StakeStore::Append(const StakeRecord& r, int drawCount) {
       copy.drawNumber = r.drawNumber + i - 1;
       AppendRaw(copy);
     }
-    return true;
+    return {};
   } catch (const std::exception& e) {
     // A stake over several draws goes in whole or not at all.
     if (IsOpen() && size_ > start) {
@@ -519,8 +518,7 @@ bool StakeStore::Append(const StakeRecord& r, int drawCount) {
         // The records stay; each is whole.
       }
     }
-    host_.ShowError(OperationError(kAddRecordError, e.what()).what());
-    return false;
+    return Status::Failed(kAddRecordError, e.what());
   }
 }
 
@@ -573,12 +571,11 @@ bool StakeStore::Contains(int32_t drawNumber, const NumberSet& numbers) {
       if (keys_[size_t(index)].numbers == numbers) return true;
     return false;
   } catch (const std::exception& e) {
-    host_.ShowError(OperationError(kSearchError, e.what()).what());
-    return false;
+    throw OperationError(kSearchError, e.what());
   }
 }
 
-bool StakeStore::Rewrite(const std::function<bool(int64_t, const StakeRecord&)>& keep) {
+Status StakeStore::Rewrite(const std::function<bool(int64_t, const StakeRecord&)>& keep) {
   // A linked stakes file is rewritten beside its target, so the link stays
   // and the rename never crosses disks.
   std::string target = path_, temp = StakesTempPath(dataDir_);
@@ -621,17 +618,13 @@ bool StakeStore::Rewrite(const std::function<bool(int64_t, const StakeRecord&)>&
     } catch (...) {
       // Left behind; the next rewrite overwrites it.
     }
-    host_.ShowError(OperationError(kDeleteError, e.what()).what());
-    return false;
+    return Status::Failed(kDeleteError, e.what());
   }
-  return true;
+  return {};
 }
 
-bool StakeStore::DeleteRows(int64_t first, int64_t last) {
-  if (ReadOnly()) {
-    host_.ShowError(OperationError(kDeleteError, kReadOnly).what());
-    return false;
-  }
+Status StakeStore::DeleteRows(int64_t first, int64_t last) {
+  if (ReadOnly()) return Status::Failed(kDeleteError, kReadOnly);
   return Rewrite([first, last](int64_t index, const StakeRecord&) { return index + 1 < first || index + 1 > last; });
 }
 
@@ -640,11 +633,8 @@ std::optional<MatchComparison> MatchComparisonOf(int number) {
   return static_cast<MatchComparison>(number);
 }
 
-bool StakeStore::DeleteWhere(MatchComparison comparison, int value) {
-  if (ReadOnly()) {
-    host_.ShowError(OperationError(kDeleteError, kReadOnly).what());
-    return false;
-  }
+Status StakeStore::DeleteWhere(MatchComparison comparison, int value) {
+  if (ReadOnly()) return Status::Failed(kDeleteError, kReadOnly);
   return Rewrite([comparison, value](int64_t, const StakeRecord& r) {
     if (r.kind == static_cast<uint8_t>(StakeKind::Separator)) return true;
     const int m = r.matches.count;
@@ -669,11 +659,16 @@ void StakeStore::Clear() {
   ResetCaches();
 }
 
-int StakeStore::CheckAll(const DrawArchive& archive, const TConfigData& config, RatingsSink* ratings) {
+Status StakeStore::CheckAll(const DrawArchive& archive, const TConfigData& config, RatingsSink* ratings,
+                            int* checked) {
   int checkedCount = 0;
-  StatusScope status(host_, "Проверка результатов ставок...");
+  Status status;
+  StatusScope progress(host_, "Проверка результатов ставок...");
   try {
-    if (!HasRecords()) return 0;
+    if (!HasRecords()) {
+      if (checked) *checked = 0;
+      return status;
+    }
     RequireWritable();
     int64_t total = RecordCount();
     int64_t step = std::max<int64_t>(1, total / 100);
@@ -714,7 +709,7 @@ int StakeStore::CheckAll(const DrawArchive& archive, const TConfigData& config, 
         WriteAt(i * kSize, bytes.data(), bytes.size());
         ++checkedCount;
         if (ratings) ratings->AddStake(r);
-        if (logEnabled_) WriteLog(r);
+        if (logEnabled_) status.Add(WriteLog(r));
       } else if (pending < 0) {
         pending = i;
       }
@@ -724,23 +719,28 @@ int StakeStore::CheckAll(const DrawArchive& archive, const TConfigData& config, 
     }
     checkedPrefix_ = pending < 0 ? count : pending;
   } catch (const std::exception& e) {
-    host_.ShowError(OperationError(kCheckError, e.what()).what());
+    status.Fail(OperationError(kCheckError, e.what()).what());
   }
-  return checkedCount;
+  if (checked) *checked = checkedCount;
+  return status;
 }
 
-int StakeStore::CheckAndRefresh(const DrawArchive& archive, const TConfigData& config, RatingsSink* ratings) {
-  const int n = CheckAll(archive, config, ratings);
-  if (n > 0) Reopen();
-  return n;
+Status StakeStore::CheckAndRefresh(const DrawArchive& archive, const TConfigData& config, RatingsSink* ratings,
+                                   int* checked) {
+  int n = 0;
+  Status status = CheckAll(archive, config, ratings, &n);
+  if (n > 0) status.Add(Reopen());
+  if (checked) *checked = n;
+  return status;
 }
 
 std::string StakeStore::CountText() const { return Fmt("Ставок: %lld", static_cast<long long>(RecordCount())); }
 
 std::string StakeStore::LogPath(int matches) const { return JoinPath(dataDir_, StakeLogName(matches)); }
 
-void StakeStore::WriteLog(const StakeRecord& r) {
-  if (r.checked != 1) return;
+Status StakeStore::WriteLog(const StakeRecord& r) {
+  Status status;
+  if (r.checked != 1) return status;
   const std::string path = LogPath(r.matches.count);
   const std::string line = Utf8ToCp1251(StakeLogLine(r, LocalTimeText(env_.Now())) + "\r\n");
   try {
@@ -750,15 +750,16 @@ void StakeStore::WriteLog(const StakeRecord& r) {
       try {
         env_.Remove(path);
       } catch (const std::exception& e) {
-        host_.ShowError(OperationError(Fmt("Ошибка удаления файла \"%s\"!", path.c_str()), e.what()).what());
+        status.TellError(OperationError(Fmt("Ошибка удаления файла \"%s\"!", path.c_str()), e.what()).what());
       }
       file = env_.OpenFile(path, FileMode::Append);
     }
     file->Append(line);
     file->Close();
   } catch (const std::exception& e) {
-    host_.ShowError(OperationError(Fmt("Ошибка записи в файл \"%s\"!", path.c_str()), e.what()).what());
+    status.TellError(OperationError(Fmt("Ошибка записи в файл \"%s\"!", path.c_str()), e.what()).what());
   }
+  return status;
 }
 
 std::vector<std::string> StakeLogFiles(Env& env, const std::string& dataDir) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/arith.h"
+#include "core/errors.h"
 #include "core/config.h"
 #include "stakes/record_file.h"
 
@@ -113,9 +114,10 @@ class RatingsSink {
   virtual void AddStake(const StakeRecord&) = 0;
 };
 
-// Owns Pentalux5_5v36.lsk, held open and locked for the store's life. Every
-// operation reports its failure through the host, in the system's words, and
-// gives false (or an empty result); Open throws.
+// Owns Pentalux5_5v36.lsk, held open and locked for the store's life. An
+// operation returns its Status, in the system's words; a read that gives a
+// value (ReadRecord, Contains) throws Error with the box's whole text, as Open
+// does. The host only hears of progress.
 class StakeStore {
  public:
   StakeStore(Env& env, Host& host, std::string dataDir);
@@ -131,17 +133,17 @@ class StakeStore {
   // refused with its error.
   void Open(RecordAccess access = RecordAccess::Write);
   void Close();
-  bool Reopen();
-  // Start-up: Open for writing and the version test; false when the file
+  Status Reopen();
+  // Start-up: Open for writing and the version test; fails when the file
   // cannot be opened.
-  bool Load();
+  Status Load();
   // The version test of Load on a file open for writing; both repairs copy
   // the whole file to Pentalux5_5v36.lsk.<yyyy-mm-dd-hh-nn-ss>.bak (a name of
   // its own, never overwritten) first. Another version (the first record's
   // version byte) is emptied after the warning; a torn end is cut, keeping
   // every whole record, and the warning says so. Throws; a failed copy leaves
-  // the file as it was.
-  void CheckVersion();
+  // the file as it was. Returns the warnings.
+  Status CheckVersion();
   // What a store open for reading found wrong with the file, in words for
   // "Файл ставок поврежден: %s"; empty when it is whole. Of a torn file the
   // whole records are read, of another version none.
@@ -159,20 +161,22 @@ class StakeStore {
   // index from the start, or from the end when fromEnd (-1 is the last).
   StakeRecord ReadRecord(int64_t index, bool fromEnd = false);
   // Over record index, or at index from the end (0 appends).
-  bool WriteRecord(const StakeRecord& r, int64_t index, bool fromEnd = false);
-  bool Append(const StakeRecord& r, int drawCount);
+  Status WriteRecord(const StakeRecord& r, int64_t index, bool fromEnd = false);
+  Status Append(const StakeRecord& r, int drawCount);
   bool Contains(int32_t drawNumber, const NumberSet& numbers);
   // Grid rows first..last (row r is record r - 1).
-  bool DeleteRows(int64_t first, int64_t last);
+  Status DeleteRows(int64_t first, int64_t last);
   // Deletes the stakes whose match count compares so with value (an
   // unchecked stake's is -1); separators always stay.
-  bool DeleteWhere(MatchComparison comparison, int value);
+  Status DeleteWhere(MatchComparison comparison, int value);
   void Clear();
 
-  // Number of stakes checked; each goes to the sink (may be null) and, when
-  // the log is on, to its stakes log.
-  int CheckAll(const DrawArchive& archive, const TConfigData& config, RatingsSink* ratings);
-  int CheckAndRefresh(const DrawArchive& archive, const TConfigData& config, RatingsSink* ratings);
+  // *checked (may be null) is the number of stakes checked; each goes to the
+  // sink (may be null) and, when the log is on, to its stakes log. A failed
+  // log line is told and the check goes on.
+  Status CheckAll(const DrawArchive& archive, const TConfigData& config, RatingsSink* ratings, int* checked = nullptr);
+  Status CheckAndRefresh(const DrawArchive& archive, const TConfigData& config, RatingsSink* ratings,
+                         int* checked = nullptr);
 
   // "Ставок: %d" for the stakes panel of the status bar.
   std::string CountText() const;
@@ -204,8 +208,8 @@ class StakeStore {
   void BuildIndex();
   void IndexPut(int64_t index, const StakeRecord& r);
   void IndexDrop(int64_t index);
-  bool Rewrite(const std::function<bool(int64_t index, const StakeRecord&)>& keep);
-  void WriteLog(const StakeRecord& r);
+  Status Rewrite(const std::function<bool(int64_t index, const StakeRecord&)>& keep);
+  Status WriteLog(const StakeRecord& r);
 
   Env& env_;
   Host& host_;

@@ -123,11 +123,11 @@ std::string SystemNotFoundText(int k) {
   return Fmt("Система для %d чисел не найдена или не загружена на компьютер!", k);
 }
 
-SystemLoad MissingSystem(Host& host, int k) {
-  host.ShowError(SystemNotFoundText(k) +
-                 "\r\rПеред системной игрой необходимо предварительно загрузить системы на Ваш компьютер через "
-                 "меню \"Системы\" - \"Загрузить\".");
+SystemLoad MissingSystem(int k) {
   SystemLoad load;
+  load.status = Status::Failed(SystemNotFoundText(k) +
+                               "\r\rПеред системной игрой необходимо предварительно загрузить системы на Ваш "
+                               "компьютер через меню \"Системы\" - \"Загрузить\".");
   load.text = SystemNotFoundText(k);
   return load;
 }
@@ -174,7 +174,7 @@ std::vector<SystemLine> SystemStore::ReadLines(const std::string& path, int k) {
 SystemLoad SystemStore::LoadSystemFor(const std::vector<int>& numbers) {
   const int k = int(numbers.size());
   const std::vector<std::string> paths = FilesFor(k);
-  if (paths.empty()) return MissingSystem(host_, k);
+  if (paths.empty()) return MissingSystem(k);
   std::vector<std::string> problems;
   for (const std::string& path : paths) {
     std::vector<SystemLine> lines;
@@ -197,14 +197,14 @@ SystemLoad SystemStore::LoadSystemFor(const std::vector<int>& numbers) {
     for (const std::string& p : problems)
       if (toldSkips_.insert(p).second) untold += (untold.empty() ? "" : "\r") + p;
     if (!untold.empty())
-      host_.ShowWarning(Fmt("Система для %d чисел загружена из файла \"%s\", поврежденные файлы пропущены:\r\r%s", k,
-                            NameOf(path).c_str(), untold.c_str()));
+      load.status.Warn("", Fmt("Система для %d чисел загружена из файла \"%s\", поврежденные файлы пропущены:\r\r%s",
+                               k, NameOf(path).c_str(), untold.c_str()));
     return load;
   }
   std::string reasons;
   for (const std::string& p : problems) reasons += (reasons.empty() ? "" : "\r") + p;
-  host_.ShowError(OperationError("Ошибка загрузки комбинаций системы!", reasons).what());
   SystemLoad load;
+  load.status = Status::Failed("Ошибка загрузки комбинаций системы!", reasons);
   load.text = problems.front();
   return load;
 }
@@ -220,14 +220,13 @@ void SystemStore::SaveLocalFile(const tSystemData& data) {
   if (!env_.Exists(path)) throw Error(Fmt("Не удалось создать файл \"%s\"", path.c_str()));
 }
 
-bool SystemStore::DeleteLocalFile(const tSystemInfo& info) {
+Status SystemStore::DeleteLocalFile(const tSystemInfo& info) {
   const std::string path = FilePath(info);
   try {
     if (env_.Exists(path)) env_.Remove(path);
-    return true;
+    return {};
   } catch (const std::exception& e) {
-    host_.ShowError(e.what());
-    return false;
+    return Status::Failed(e.what());
   }
 }
 

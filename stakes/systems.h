@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/arith.h"
+#include "core/errors.h"
 
 namespace px {
 
@@ -97,20 +98,22 @@ struct SystemLoad {
   std::vector<Combination> combinations;
   // The file read on success; the short failure text otherwise.
   std::string text;
+  // The failure's box, or the warning of damaged files skipped on the way.
+  Status status;
 };
 
 // Where the scenario engine and the system game get a number system.
 class SystemSource {
  public:
   virtual ~SystemSource() = default;
-  // Shows its own error box on failure.
+  // The load's status says what a person should hear of it.
   virtual SystemLoad LoadSystemFor(const std::vector<int>& numbers) = 0;
 };
 
 // "Система для %d чисел не найдена или не загружена на компьютер!"
 std::string SystemNotFoundText(int k);
-// The box of a missing system, and the failure with the short text.
-SystemLoad MissingSystem(Host& host, int k);
+// The failure of a missing system: its box and its short text.
+SystemLoad MissingSystem(int k);
 
 // A file of the store, as `systems local` lists them.
 struct LocalSystemFile {
@@ -156,7 +159,7 @@ class SystemStore final : public SystemSource {
   void SaveLocalFile(const tSystemData& data);
   // Deletes the system's file when it exists; true when it is gone or there
   // was none. A failed removal is shown through the host, and false.
-  bool DeleteLocalFile(const tSystemInfo& info);
+  Status DeleteLocalFile(const tSystemInfo& info);
 
   // Every file of the store that some k's pattern matches, by k and then
   // by name, each read over its k; the one that serves its k is marked as

@@ -137,32 +137,33 @@ PrefetchData PrefetchFiles::Build(const TStatList& registry, int method, Host* h
   }
 }
 
-std::optional<PrefetchData> PrefetchFiles::Open(const TStatList& registry, int method, Host* host) {
-  if (!registry.HasFullSet(method)) return std::nullopt;
+Status PrefetchFiles::Open(const TStatList& registry, int method, Host* host, std::optional<PrefetchData>* out) {
+  out->reset();
+  if (!registry.HasFullSet(method)) return {};
   const std::string path = PathOf(registry, method);
   const bool stale = (StaleGroups(registry.Config()) >> registry.Method(method).cls->group) & 1;
   try {
     if (!stale && env_.Exists(path)) {
       // An empty or damaged file is made anew, as if it were missing.
-      if (auto data = DecodePrefetch(env_.ReadFile(path))) return data;
+      if ((*out = DecodePrefetch(env_.ReadFile(path)))) return {};
     }
   } catch (const std::exception& e) {
-    if (host)
-      host->ShowError(Fmt("Ошибка открытия файла данных для полного набора вариантов!\r\rИмя файла: %s\r\r%s",
-                          path.c_str(), e.what()));
-    return std::nullopt;
+    return Status::Failed(Fmt("Ошибка открытия файла данных для полного набора вариантов!\r\rИмя файла: %s\r\r%s",
+                              path.c_str(), e.what()));
   }
   try {
-    return Build(registry, method, host);
+    *out = Build(registry, method, host);
+    return {};
   } catch (const std::exception& e) {
-    if (host) host->ShowError(e.what());
-    return std::nullopt;
+    return Status::Failed(e.what());
   }
 }
 
-int PrefetchFiles::BuildAll(const TStatList& registry, bool always, bool enabled, uint32_t rebuildGroups,
-                            Host* host) {
-  if (!always && !enabled) return 0;
+Status PrefetchFiles::BuildAll(const TStatList& registry, bool always, bool enabled, uint32_t rebuildGroups,
+                               Host* host, int* builtCount) {
+  Status result;
+  if (builtCount) *builtCount = 0;
+  if (!always && !enabled) return result;
   const uint32_t stale = StaleGroups(registry.Config());
   rebuildGroups |= stale;
   uint32_t failed = 0;
@@ -185,7 +186,7 @@ int PrefetchFiles::BuildAll(const TStatList& registry, bool always, bool enabled
       ++built;
     } catch (const std::exception& e) {
       if (group >= 0 && group < 32) failed |= 1u << group;
-      if (host) host->ShowError(e.what());
+      result.TellError(e.what());
     }
   }
   // One wait for all of them: after the first, the others are mostly there.
@@ -194,12 +195,13 @@ int PrefetchFiles::BuildAll(const TStatList& registry, bool always, bool enabled
       env_.SyncFile(path);
     } catch (const std::exception& e) {
       if (group >= 0 && group < 32) failed |= 1u << group;
-      if (host) host->ShowError(BuildErrorText(path, e.what()));
+      result.TellError(BuildErrorText(path, e.what()));
     }
   }
   if (host) host->SetProgress(0, 0);
-  RecordBuilt(registry.Config(), kConfiguredGroups & ~failed, host);
-  return built;
+  result.Add(RecordBuilt(registry.Config(), kConfiguredGroups & ~failed));
+  if (builtCount) *builtCount = built;
+  return result;
 }
 
 namespace {
@@ -230,8 +232,8 @@ uint32_t PrefetchFiles::StaleGroups(const GameConfig& config) const {
   }
 }
 
-void PrefetchFiles::RecordBuilt(const GameConfig& config, uint32_t groups, Host* host) {
-  if (!record_ || groups == 0) return;
+Status PrefetchFiles::RecordBuilt(const GameConfig& config, uint32_t groups) {
+  if (!record_ || groups == 0) return {};
   try {
     record_->Update([&](IniFile& ini) {
       const std::string section = MainSettings::kSection;
@@ -241,8 +243,11 @@ void PrefetchFiles::RecordBuilt(const GameConfig& config, uint32_t groups, Host*
     });
   } catch (const std::exception& e) {
     // Unrecorded, the files are only built once more next time.
-    if (host) host->ShowError(e.what());
+    Status status;
+    status.TellError(e.what());
+    return status;
   }
+  return {};
 }
 
 }  // namespace px

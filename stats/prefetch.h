@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "stats/stat_value.h"
 
 namespace px {
@@ -53,28 +54,30 @@ class PrefetchFiles {
   std::string PathOf(const TStatList& registry, int method) const;
 
   // The distribution of a method with a full set: read from its file, built
-  // first when the file is missing, empty or damaged. On failure shows the
-  // open or build message through the host and returns nullopt.
-  std::optional<PrefetchData> Open(const TStatList& registry, int method, Host* host);
+  // first when the file is missing, empty or damaged (the host, may be null,
+  // shows the build's progress). *out stays empty for a method without a
+  // full set and on failure, which carries the open or build message.
+  Status Open(const TStatList& registry, int method, Host* host, std::optional<PrefetchData>* out);
   // Computes and writes the file (through a temporary file). Throws Error
   // "Ошибка создания файла данных для полного набора вариантов!...".
   // Lazily, the file reaches the disk at the caller's Env::SyncFile.
   PrefetchData Build(const TStatList& registry, int method, Host* host, bool lazily = false);
   // Builds the files of every method with a full set that are missing, or
   // whose group is a set bit of rebuildGroups. Nothing unless always or
-  // enabled. Failures are shown and the next method goes on. Returns how
-  // many files were built.
+  // enabled. A failure is kept and the next method goes on. *built (may be
+  // null) is how many files were built.
   // Stale groups are rebuilt too, and recorded as built for the present
   // configuration once every file of theirs was written. The files wait for
   // the disk together at the end, before the record.
-  int BuildAll(const TStatList& registry, bool always, bool enabled, uint32_t rebuildGroups, Host* host);
+  Status BuildAll(const TStatList& registry, bool always, bool enabled, uint32_t rebuildGroups, Host* host,
+                  int* built = nullptr);
 
   // Group bits (8 channels, 16 matrix, 32 segments) whose files were built
   // for another configuration than this; 0 without a record.
   uint32_t StaleGroups(const GameConfig& config) const;
 
  private:
-  void RecordBuilt(const GameConfig& config, uint32_t groups, Host* host);
+  Status RecordBuilt(const GameConfig& config, uint32_t groups);
 
   Env& env_;
   std::string dataDir_;

@@ -159,7 +159,7 @@ void TStatList::ApplyFavorites(std::string_view text) {
   }
 }
 
-bool TStatList::LoadNames(Env& env, const std::string& path, bool withOptions, Host* host) {
+Status TStatList::LoadNames(Env& env, const std::string& path, bool withOptions) {
   try {
     IniFile ini = IniFile::Load(env, path);
     if (withOptions) {
@@ -170,14 +170,13 @@ bool TStatList::LoadNames(Env& env, const std::string& path, bool withOptions, H
     }
     const std::string section = NamesSection();
     for (int i = 0; i < Count(); ++i) Method(i).customName = Trim(ini.ReadString(section, CodeOf(i), ""));
-    return true;
+    return {};
   } catch (const std::exception& e) {
-    if (host) host->ShowError(OperationError("Ошибка загрузки списка фильтров!", e.what()).what());
-    return false;
+    return Status::Failed("Ошибка загрузки списка фильтров!", e.what());
   }
 }
 
-bool TStatList::SaveNames(Env& env, const std::string& path, bool withOptions, bool allNames, Host* host) const {
+Status TStatList::SaveNames(Env& env, const std::string& path, bool withOptions, bool allNames) const {
   try {
     IniFile ini = IniFile::Load(env, path);
     if (withOptions) {
@@ -196,10 +195,9 @@ bool TStatList::SaveNames(Env& env, const std::string& path, bool withOptions, b
         ini.WriteString(section, CodeOf(i), m.customName);
     }
     ini.Save(env, path);
-    return true;
+    return {};
   } catch (const std::exception& e) {
-    if (host) host->ShowError(OperationError("Ошибка сохранения списка фильтров!", e.what()).what());
-    return false;
+    return Status::Failed("Ошибка сохранения списка фильтров!", e.what());
   }
 }
 

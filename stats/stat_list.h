@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/errors.h"
 #include "stats/custom_stat.h"
 
 namespace px {
@@ -68,11 +69,11 @@ class TStatList {
   std::string FavoritesText() const;
   void ApplyFavorites(std::string_view text);
 
-  // The names file; failures show "Ошибка загрузки списка фильтров!\r\r%s" or
-  // "Ошибка сохранения списка фильтров!\r\r%s" through the host (when given)
-  // and return false, keeping the names and options as they were.
-  bool LoadNames(Env& env, const std::string& path, bool withOptions, Host* host);
-  bool SaveNames(Env& env, const std::string& path, bool withOptions, bool allNames, Host* host) const;
+  // The names file; fails with "Ошибка загрузки списка фильтров!\r\r%s" or
+  // "Ошибка сохранения списка фильтров!\r\r%s", keeping the names and
+  // options as they were.
+  Status LoadNames(Env& env, const std::string& path, bool withOptions);
+  Status SaveNames(Env& env, const std::string& path, bool withOptions, bool allNames) const;
   std::string NamesSection() const { return "STRINGS_" + languageAbbr; }
 
   // "ms-its:<help file>::/Filters_1049_<code>.htm", or empty without a help file.

@@ -313,11 +313,13 @@ std::optional<std::string> FavouritesManager::ChooseNamesFile(bool save) {
   return desktop_.ChooseFile(this, save, kNamesFiles, QFileInfo(Q(namesFile_)).absolutePath());
 }
 
+bool FavouritesManager::Shown(const Status& status) { return host_ ? Report(*host_, status) : status.ok(); }
+
 void FavouritesManager::ImportNames() {
   auto file = ChooseNamesFile(false);
   if (!file) return;
   Busy busy(host_);
-  if (registry_.LoadNames(env_, *file, false, host_)) BuildTree();
+  if (Shown(registry_.LoadNames(env_, *file, false))) BuildTree();
 }
 
 void FavouritesManager::ExportNames() {
@@ -325,10 +327,10 @@ void FavouritesManager::ExportNames() {
   if (!file) return;
   Busy busy(host_);
   ApplyNames();
-  registry_.SaveNames(env_, *file, false, true, host_);
+  Shown(registry_.SaveNames(env_, *file, false, true));
   // The registry goes back to what the program's own file says; the tree
   // keeps the names being edited.
-  registry_.LoadNames(env_, namesFile_, false, host_);
+  Shown(registry_.LoadNames(env_, namesFile_, false));
 }
 
 bool FavouritesManager::ApplyOk() {

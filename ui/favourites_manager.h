@@ -17,6 +17,7 @@ class QTreeWidgetItem;
 namespace px {
 class Env;
 class Host;
+class Status;
 class TStatList;
 }  // namespace px
 
@@ -67,6 +68,8 @@ class FavouritesManager final : public QDialog {
   void Rename();
   void Restore();
   void Describe();
+  // Tells a failure through the host, when there is one.
+  bool Shown(const Status& status);
   void ImportNames();
   void ExportNames();
   // A names file to read (save = false) or write; nullopt when cancelled.

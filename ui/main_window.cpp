@@ -390,10 +390,7 @@ bool MainWindow::Create() {
 bool MainWindow::Initialise() {
   if (frame_->Initialise() == TTemplateMain::Start::Terminate) return false;
   stakes_->RefreshView(true, false);
-  if (px::Ratings* store = frame_->RatingsStore()) {
-    store->SetSortOrder(ratingSort_);
-    store->Sort();
-  }
+  if (frame_->RatingsStore()) frame_->RatingsSort(ratingSort_);
   ratings_->SetScenario(frame_->ScenarioStore());
   ratings_->RefreshView();
   regulars_->RefreshView();

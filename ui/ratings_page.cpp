@@ -205,12 +205,7 @@ void RatingsPage::SortBy(int column) {
 }
 
 void RatingsPage::ApplySort(int column, bool descending) {
-  Ratings* ratings = Store();
-  ratings->SetSortOrder({column, descending});
-  {
-    TTemplateMain::Busy busy(frame_);
-    ratings->Sort();  // saves, which reloads the rows
-  }
+  frame_.RatingsSort({column, descending});  // saves, which reloads the rows
   ShowSortIndicator();
 }
 
@@ -224,10 +219,7 @@ void RatingsPage::ShowSortIndicator() {
 }
 
 bool RatingsPage::RatingsRefresh() {
-  Ratings* ratings = Store();
-  if (!ratings || !frame_.StakesOpen()) return false;
-  TTemplateMain::Busy busy(frame_);
-  return ratings->Rebuild(*frame_.Stakes());
+  return frame_.RatingsRebuild();
 }
 
 bool RatingsPage::RatingsExport() {

@@ -138,7 +138,13 @@ QVariant StakesModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::BackgroundRole && role != Qt::ForegroundRole && role != RichTextRole)
     return {};
   // The store's one-record cache makes the reads of one row a single file read.
-  const StakeRecord r = store->ReadRecord(index.row());
+  StakeRecord r;
+  try {
+    r = store->ReadRecord(index.row());
+  } catch (const std::exception& e) {
+    frame_.GetHost().ShowError(e.what());
+    return {};
+  }
   switch (role) {
     case Qt::DisplayRole:
       return Q(StakeCellText(r, column));
@@ -290,7 +296,6 @@ StakeRecord StakesPage::NewManual(const Combination* proposed, int32_t drawNumbe
 }
 
 void StakesPage::AddManual(std::optional<Combination> proposed) {
-  StakeStore* store = frame_.Stakes();
   if (!CanAdd()) return;
   TFormStake dialog(NewManual(proposed ? &*proposed : nullptr, NextDrawNumber(), kManualComment), 1,
                     [this](const std::string& text) { frame_.GetHost().ShowError(text); }, this);
@@ -299,7 +304,7 @@ void StakesPage::AddManual(std::optional<Combination> proposed) {
   bool appended = false;
   {
     StatusScope status(frame_.GetHost(), "Создание ставки...");
-    appended = store->Append(dialog.Result(), dialog.DrawCount());
+    appended = frame_.StakesAppend(dialog.Result(), dialog.DrawCount());
     if (appended) CheckAndRefresh();
   }
   if (appended) RefreshView(true, true);
@@ -324,7 +329,6 @@ void StakesPage::AddAll() {
 }
 
 void StakesPage::AddMany(const std::vector<Combination>& combs) {
-  StakeStore* store = frame_.Stakes();
   if (!CanAdd()) return;
   MultiStakeDialog dialog(NextDrawNumber(), 1, kManualComment,
                           [this](const std::string& text) { frame_.GetHost().ShowError(text); }, this);
@@ -337,7 +341,7 @@ void StakesPage::AddMany(const std::vector<Combination>& combs) {
     for (const Combination& c : combs) {
       const StakeRecord r = NewManual(&c, dialog.DrawNumber(), dialog.Comment());
       frame_.GetHost().SetStatusText("Создание ставок...");
-      lastOk = store->Append(r, dialog.DrawCount());
+      lastOk = frame_.StakesAppend(r, dialog.DrawCount());
       if (!lastOk) break;
       RefreshView(false, scroll);
     }
@@ -347,30 +351,20 @@ void StakesPage::AddMany(const std::vector<Combination>& combs) {
 }
 
 void StakesPage::DeleteSelected() {
-  StakeStore* store = frame_.Stakes();
   const std::vector<int> rows = SelectedRows();
   if (!HasRecords() || rows.empty() || rows.front() < 1) return;
   if (!frame_.GetHost().AskYesNoAs(kDeleteCaption, DeleteQuestion(int64_t(rows.size())))) return;
-  {
-    TTemplateMain::Busy busy(frame_);
-    StatusScope status(frame_.GetHost(), "Удаление ставок...");
-    if (store->DeleteRows(rows.front(), rows.back())) CheckAndRefresh();
-  }
+  if (frame_.StakesDeleteRows(rows.front(), rows.back())) CheckAndRefresh();
   RefreshView(true, false);
 }
 
 void StakesPage::DeleteByCondition() {
-  StakeStore* store = frame_.Stakes();
   if (!HasRecords()) return;
   DeleteConditionDialog dialog(condition_, this);
   if (!context_.RunDialog(dialog)) return;
   condition_ = dialog.Packed();
-  {
-    TTemplateMain::Busy busy(frame_);
-    StatusScope status(frame_.GetHost(), "Удаление ставок...");
-    const std::optional<MatchComparison> comparison = MatchComparisonOf(dialog.Mode());
-    if (comparison && store->DeleteWhere(*comparison, dialog.Value())) CheckAndRefresh();
-  }
+  const std::optional<MatchComparison> comparison = MatchComparisonOf(dialog.Mode());
+  if (comparison && frame_.StakesDeleteWhere(*comparison, dialog.Value())) CheckAndRefresh();
   RefreshView(true, false);
 }
 
@@ -378,12 +372,7 @@ void StakesPage::ClearAll() {
   StakeStore* store = frame_.Stakes();
   if (!HasRecords()) return;
   if (!frame_.GetHost().AskYesNoAs(kDeleteCaption, DeleteQuestion(store->RecordCount()))) return;
-  {
-    TTemplateMain::Busy busy(frame_);
-    StatusScope status(frame_.GetHost(), "Удаление ставок...");
-    store->Clear();
-    store->Reopen();
-  }
+  frame_.StakesClear();
   RefreshView(false, false);
   Repaint();
   emit Cleared();

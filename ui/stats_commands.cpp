@@ -30,7 +30,7 @@ void StatsPage::BindCommands(CommandBinder& c) {
   c.Bind("StatFilter_Exclude", [this] { Filter(false); }, hasRows);
   c.Bind("DrawsStatePrefetchsEnabled", [this, &f, &host] {
     f.Toggle(&MainSettings::PrefetchsEnabled, "PrefetchsEnabled");
-    f.FullSets().BuildAll(f.Registry(), false, f.Settings().PrefetchsEnabled, 0, &host);
+    Report(host, f.FullSets().BuildAll(f.Registry(), false, f.Settings().PrefetchsEnabled, 0, &host));
     ShowComparisonColumns(f.Settings().PrefetchsEnabled);
     Compute(true);
   });
@@ -47,15 +47,14 @@ void StatsPage::BindCommands(CommandBinder& c) {
   }, [this] { return Model()->rowCount() > 0; });
   c.Bind("FiltersReset", [&context, &f, &host] {
     if (!host.AskYesNo("Вы действительно хотите сбросить список избранных фильтров?")) return;
-    f.Registry().EnableAll();
-    f.Registry().SaveNames(f.GetEnv(), f.NamesFile(), true, false, &host);
+    f.FiltersReset();
     context.FillMethodLists(false);
   });
   c.Bind("FiltersManager", [this, &context, &f, &host] {
     FavouritesManager manager(f.Registry(), f.GetEnv(), f.NamesFile(), &host, context.GetDesktop(), this);
     if (!context.RunDialog(manager)) return;
     StatusScope status(host, "Подождите пожалуйста...");
-    f.Registry().SaveNames(f.GetEnv(), f.NamesFile(), true, false, &host);
+    f.SaveFilterNames();
     context.FillMethodLists(false);
     f.RefreshViews(true);
   });

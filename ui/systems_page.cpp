@@ -359,7 +359,7 @@ void SystemsPage::Refresh() {
   }
   CatalogueList& list = *list_;
   view_->setUpdatesEnabled(false);
-  list.Refresh();
+  Report(context_.GetHost(), list.Refresh());
   model_->Reload();
   if (id > 0) SelectId(id);
   view_->setUpdatesEnabled(true);
@@ -374,7 +374,8 @@ void SystemsPage::DownloadSelected() {
   const CatalogueRow* current = CurrentEntry();
   const int32_t currentId = current ? current->info.id : -1;
   view_->setUpdatesEnabled(false);
-  const std::vector<int32_t> written = EnsureList().Download(ids);
+  std::vector<int32_t> written;
+  Report(context_.GetHost(), EnsureList().Download(ids, &written));
   model_->RowsChanged();
   // Written rows leave the selection, the current one excepted.
   for (int32_t id : written) {
@@ -451,9 +452,10 @@ void SystemsPage::PublishThroughDialog(const tSystemData& data) {
   if (Trim(published.author).empty()) published.author = EnsureList().User().name;
   CatalogueList& list = EnsureList();
   TTemplateMain::Busy busy(frame_);
-  const std::optional<int32_t> id = list.Add(published);
+  int32_t id = 0;
+  Report(context_.GetHost(), list.Add(published, &id));
   model_->Reload();
-  if (id) SelectId(*id);
+  if (id > 0) SelectId(id);
   FitColumns(*view_);
   context_.UpdateActions();
 }
@@ -466,12 +468,13 @@ void SystemsPage::Properties() {
   const bool own = list_->Owner(*row) == SystemOwner::Own;
   {
     TTemplateMain::Busy busy(frame_);
-    data.combinations = list_->FetchText(row->info);
+    Report(context_.GetHost(), list_->FetchText(row->info, &data.combinations));
   }
   TFormSystem dialog(context_, data, own, this);
   if (!context_.RunDialog(dialog) || !own) return;
   TTemplateMain::Busy busy(frame_);
-  if (list_->Change(dialog.Data())) {
+  bool changed = false;
+  if (Report(context_.GetHost(), list_->Change(dialog.Data(), &changed)) && changed) {
     model_->RowsChanged();
     SelectId(data.id);
   }
@@ -483,7 +486,11 @@ void SystemsPage::DeleteCurrent() {
   if (!row || row->info.id <= 0) return;
   const int32_t id = row->info.id;
   TTemplateMain::Busy busy(frame_);
-  if (list_->Delete(id)) {
+  if (!Report(context_.GetHost(), list_->CanDelete(id))) return;
+  if (!context_.GetHost().AskYesNo(list_->DeleteQuestion(id))) return;
+  bool deleted = false;
+  Report(context_.GetHost(), list_->Delete(id, &deleted));
+  if (deleted) {
     view_->clearSelection();
     model_->Reload();
   }

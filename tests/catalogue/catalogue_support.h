@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -133,6 +134,35 @@ class CatalogueFixture : public ::testing::TestWithParam<Way> {
   // Publishes through the catalogue as `owner`; returns the id.
   int32_t Publish(int k, int count, const std::string& title, const OnlineIdentity& owner, int skip = 0) {
     return catalogue->SaveSystem(SampleSystem(k, count, title, owner, skip), owner);
+  }
+
+  // The list's commands as the window runs them: each status told to the
+  // host, a deletion asked about first unless `ask` is false.
+  bool Refresh(bool renew = true) { return Report(host, list->Refresh(renew)); }
+  std::vector<int32_t> Download(const std::vector<int32_t>& ids) {
+    std::vector<int32_t> written;
+    Report(host, list->Download(ids, &written));
+    return written;
+  }
+  std::optional<int32_t> Add(const tSystemData& data) {
+    int32_t id = 0;
+    if (!Report(host, list->Add(data, &id))) return std::nullopt;
+    return id;
+  }
+  bool Change(const tSystemData& data) {
+    bool changed = false;
+    return Report(host, list->Change(data, &changed)) && changed;
+  }
+  bool Delete(int32_t id, bool ask = true) {
+    if (!Report(host, list->CanDelete(id))) return false;
+    if (ask && list->IndexOf(id) >= 0 && !host.AskYesNo(list->DeleteQuestion(id))) return false;
+    bool deleted = false;
+    return Report(host, list->Delete(id, &deleted)) && deleted;
+  }
+  std::string FetchText(const tSystemInfo& info) {
+    std::string text;
+    Report(host, list->FetchText(info, &text));
+    return text;
   }
 
   const CatalogueRow& Row(int32_t id) const { return list->Rows().at(size_t(list->IndexOf(id))); }

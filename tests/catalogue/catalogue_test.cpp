@@ -25,14 +25,14 @@ TEST_P(CatalogueFixture, PublishedSystemIsListedDownloadedAndCounted) {
   d.ownerMail = me.mail;
   d.url = "http://x.ru/s?a=1&b=%20";
   d.combinations = Lines(10, 12);
-  const std::optional<int32_t> id = list->Add(d);
+  const std::optional<int32_t> id = Add(d);
   ASSERT_TRUE(id);
   EXPECT_EQ(*id, 1);
   ASSERT_EQ(list->Rows().size(), 1u);
   EXPECT_EQ(list->Owner(Row(1)), SystemOwner::Own);
   EXPECT_FALSE(Row(1).downloaded);  // a new system reaches the store only by a download
 
-  ASSERT_TRUE(list->Refresh());
+  ASSERT_TRUE(Refresh());
   const tSystemInfo info = Row(1).info;
   EXPECT_EQ(info.title, "Система \"Х\" ? \\ & + / = ?");
   EXPECT_EQ(info.description, d.description);
@@ -46,7 +46,7 @@ TEST_P(CatalogueFixture, PublishedSystemIsListedDownloadedAndCounted) {
   EXPECT_EQ(info.downloads, 0);
   EXPECT_EQ(info.lastDownload, 0);
 
-  EXPECT_EQ(list->Download({1}), std::vector<int32_t>{1});
+  EXPECT_EQ(Download({1}), std::vector<int32_t>{1});
   EXPECT_TRUE(host.errors.empty()) << host.errors.front();
   EXPECT_TRUE(Row(1).downloaded);
   const std::string path = FileOf(1);
@@ -57,7 +57,7 @@ TEST_P(CatalogueFixture, PublishedSystemIsListedDownloadedAndCounted) {
   EXPECT_EQ(texts[2], "10");
   EXPECT_EQ(texts[6], "Загружена");
 
-  ASSERT_TRUE(list->Refresh());
+  ASSERT_TRUE(Refresh());
   EXPECT_EQ(Row(1).info.downloads, 1);
   EXPECT_GT(Row(1).info.lastDownload, 0);
   EXPECT_TRUE(Row(1).downloaded);
@@ -70,8 +70,8 @@ TEST_P(CatalogueFixture, PublishedSystemIsListedDownloadedAndCounted) {
 
 TEST_P(CatalogueFixture, ElevenLinesForTwelveCombinationsLeaveTheLocalFileAlone) {
   ASSERT_EQ(Publish(10, 12, "двенадцать", me), 1);
-  ASSERT_TRUE(list->Refresh());
-  ASSERT_EQ(list->Download({1}).size(), 1u);
+  ASSERT_TRUE(Refresh());
+  ASSERT_EQ(Download({1}).size(), 1u);
   const std::string path = FileOf(1);
   const std::string before = ReadBytes(path);
   const int64_t time = FileSeconds(path);
@@ -83,7 +83,7 @@ TEST_P(CatalogueFixture, ElevenLinesForTwelveCombinationsLeaveTheLocalFileAlone)
     direct.Save(broken);
   }
   host.Reset();
-  EXPECT_TRUE(list->Download({1}).empty());
+  EXPECT_TRUE(Download({1}).empty());
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_EQ(host.errors[0],
             "Ошибка загрузки системы #1!\r\rКоличество скачанных комбинаций ( 11 ) отличается от ожидаемого "
@@ -99,7 +99,7 @@ TEST_P(CatalogueFixture, ElevenLinesForTwelveCombinationsLeaveTheLocalFileAlone)
     direct.Save(broken);
   }
   host.Reset();
-  EXPECT_TRUE(list->Download({1}).empty());
+  EXPECT_TRUE(Download({1}).empty());
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_TRUE(host.errors[0].starts_with("Ошибка загрузки системы #1!\r\r")) << host.errors[0];
   EXPECT_EQ(ReadBytes(path), before);
@@ -109,12 +109,12 @@ TEST_P(CatalogueFixture, ADownloadDeletesTheOtherSystemOfTheSameNumberCount) {
   ASSERT_EQ(Publish(10, 3, "первая десятка", other), 1);
   ASSERT_EQ(Publish(8, 2, "восьмёрка", other), 2);
   ASSERT_EQ(Publish(10, 4, "вторая десятка", other, 3), 3);
-  ASSERT_TRUE(list->Refresh());
-  ASSERT_EQ(list->Download({1, 2}), (std::vector<int32_t>{2, 1}));  // in list order: by number count
+  ASSERT_TRUE(Refresh());
+  ASSERT_EQ(Download({1, 2}), (std::vector<int32_t>{2, 1}));  // in list order: by number count
   const std::string first = FileOf(1), eight = FileOf(2);
   ASSERT_TRUE(std::filesystem::exists(first));
 
-  EXPECT_EQ(list->Download({3}), std::vector<int32_t>{3});
+  EXPECT_EQ(Download({3}), std::vector<int32_t>{3});
   EXPECT_FALSE(std::filesystem::exists(first));
   EXPECT_FALSE(Row(1).downloaded);
   EXPECT_EQ(CatalogueRowTexts(Row(1))[6], "");
@@ -125,27 +125,27 @@ TEST_P(CatalogueFixture, ADownloadDeletesTheOtherSystemOfTheSameNumberCount) {
   EXPECT_EQ(*store->FindFile(10), FileOf(3));
 
   // The same system asked for twice is written once and keeps its file.
-  EXPECT_EQ(list->Download({3, 3}), std::vector<int32_t>{3});
+  EXPECT_EQ(Download({3, 3}), std::vector<int32_t>{3});
   EXPECT_TRUE(std::filesystem::exists(FileOf(3)));
   EXPECT_TRUE(host.errors.empty());
 }
 
 TEST_P(CatalogueFixture, AChangedLastWriteTimeIsDownloadedAgainAtTheNextRefresh) {
   ASSERT_EQ(Publish(7, 5, "семёрка", other), 1);
-  ASSERT_TRUE(list->Refresh());
-  ASSERT_EQ(list->Download({1}).size(), 1u);
+  ASSERT_TRUE(Refresh());
+  ASSERT_EQ(Download({1}).size(), 1u);
   const std::string path = FileOf(1);
   const int64_t created = Row(1).info.created;
   auto downloads = [&] { return CatalogueStore(dbPath).Find(1)->downloads; };
   ASSERT_EQ(downloads(), 1);
 
   // Same time to the second: nothing to do.
-  ASSERT_TRUE(list->Refresh());
+  ASSERT_TRUE(Refresh());
   EXPECT_EQ(downloads(), 1);
 
   Env::Real().WriteFile(path, "испорчено");
   Env::Real().SetFileTime(path, system_clock::time_point(seconds(created - 3600)));
-  ASSERT_TRUE(list->Refresh());
+  ASSERT_TRUE(Refresh());
   EXPECT_TRUE(host.errors.empty());
   EXPECT_EQ(downloads(), 1);  // the same user on the same day counts once
   EXPECT_EQ(ReadBytes(path), Lines(7, 5));
@@ -159,14 +159,14 @@ TEST_P(CatalogueFixture, AChangedLastWriteTimeIsDownloadedAgainAtTheNextRefresh)
     timeless.created = 0;
     direct.Save(timeless);
   }
-  ASSERT_TRUE(list->Refresh());
+  ASSERT_TRUE(Refresh());
   EXPECT_EQ(downloads(), 1);
   Env::Real().WriteFile(path, "испорчено");
-  ASSERT_EQ(list->Download({1}).size(), 1u);
+  ASSERT_EQ(Download({1}).size(), 1u);
   EXPECT_EQ(ReadBytes(path), Lines(7, 5));
   EXPECT_EQ(downloads(), 1);
   Env::Real().SetFileTime(path, system_clock::time_point(seconds(1000000000)));
-  ASSERT_TRUE(list->Refresh());
+  ASSERT_TRUE(Refresh());
   EXPECT_EQ(ReadBytes(path), Lines(7, 5));
   EXPECT_EQ(FileSeconds(path), 1000000000);
   EXPECT_EQ(CatalogueRowTexts(Row(1))[5], "");
@@ -181,24 +181,24 @@ TEST_P(CatalogueFixture, OnlyOwnSystemsAreChangedOrDeleted) {
     old.created = 1700000000;
     CatalogueStore(dbPath).Save(old);
   }
-  ASSERT_TRUE(list->Refresh());
+  ASSERT_TRUE(Refresh());
   if (GetParam() == Way::Embedded) {
     // The user's own file: everything in it is the user's, as before accounts.
     for (int32_t id : {1, 2, 3}) EXPECT_EQ(list->Owner(Row(id)), SystemOwner::Own) << id;
-    EXPECT_TRUE(list->Delete(1, false));
-    EXPECT_TRUE(list->Delete(3, false));
+    EXPECT_TRUE(Delete(1, false));
+    EXPECT_TRUE(Delete(3, false));
     EXPECT_TRUE(host.errors.empty());
     return;
   }
   EXPECT_EQ(list->Owner(Row(1)), SystemOwner::Other);
   EXPECT_EQ(list->Owner(Row(2)), SystemOwner::Own);
   EXPECT_EQ(list->Owner(Row(3)), SystemOwner::Nobody);
-  ASSERT_EQ(list->Download({1, 2}).size(), 2u);
+  ASSERT_EQ(Download({1, 2}).size(), 2u);
 
-  EXPECT_FALSE(list->Delete(1, false));
+  EXPECT_FALSE(Delete(1, false));
   EXPECT_EQ(host.errors, std::vector<std::string>{"Вы можете удалять только свои системы!"});
   EXPECT_GE(list->IndexOf(1), 0);
-  EXPECT_FALSE(list->Delete(3, false));
+  EXPECT_FALSE(Delete(3, false));
   // The catalogue refuses as well when asked past the list: with the owner's
   // e-mail, the user's own key, or none.
   tSystemInfo foreign = Row(1).info;
@@ -210,11 +210,11 @@ TEST_P(CatalogueFixture, OnlyOwnSystemsAreChangedOrDeleted) {
 
   host.Reset();
   host.answers = {false};
-  EXPECT_FALSE(list->Delete(2));
+  EXPECT_FALSE(Delete(2));
   EXPECT_EQ(host.questions, std::vector<std::string>{"Вы действительно хотите удалить систему \"своя\"?"});
   const std::string own = FileOf(2);
   host.answers = {true};
-  EXPECT_TRUE(list->Delete(2));
+  EXPECT_TRUE(Delete(2));
   EXPECT_LT(list->IndexOf(2), 0);
   EXPECT_FALSE(std::filesystem::exists(own));
   EXPECT_FALSE(CatalogueStore(dbPath).Find(2));
@@ -224,25 +224,25 @@ TEST_P(CatalogueFixture, OnlyOwnSystemsAreChangedOrDeleted) {
   static_cast<tSystemInfo&>(change) = Row(1).info;
   change.title = "моя теперь?";
   change.combinations = Lines(6, 3);
-  EXPECT_FALSE(list->Change(change));
+  EXPECT_FALSE(Change(change));
   EXPECT_EQ(Row(1).info.title, "чужая");
 
   ASSERT_EQ(Publish(11, 2, "вторая своя", me), 4);
-  ASSERT_TRUE(list->Refresh());
+  ASSERT_TRUE(Refresh());
   static_cast<tSystemInfo&>(change) = Row(4).info;
   change.title = "вторая своя, исправленная";
   change.combinations = Lines(11, 3);
   host.Reset();
-  EXPECT_TRUE(list->Change(change));
+  EXPECT_TRUE(Change(change));
   EXPECT_TRUE(host.errors.empty());
   EXPECT_EQ(Row(4).info.combinationCount, 3);
-  ASSERT_TRUE(list->Refresh());
+  ASSERT_TRUE(Refresh());
   EXPECT_EQ(Row(4).info.title, "вторая своя, исправленная");
   EXPECT_EQ(CatalogueStore(dbPath).Find(4)->combinations, Lines(11, 3));
 }
 
 TEST_P(CatalogueFixture, ThePlaceholderStandsAloneAndNoCommandTouchesIt) {
-  ASSERT_TRUE(list->Refresh());
+  ASSERT_TRUE(Refresh());
   ASSERT_EQ(list->Rows().size(), 1u);
   const CatalogueRow& row = list->Rows().front();
   EXPECT_EQ(row.info.id, -1);
@@ -250,38 +250,38 @@ TEST_P(CatalogueFixture, ThePlaceholderStandsAloneAndNoCommandTouchesIt) {
   const auto texts = CatalogueRowTexts(row);
   ASSERT_EQ(texts.size(), CatalogueColumnTitles().size());
   for (size_t c = 1; c < texts.size(); ++c) EXPECT_EQ(texts[c], "") << c;
-  EXPECT_TRUE(list->Download({-1, 0}).empty());
-  EXPECT_FALSE(list->Delete(-1, false));
+  EXPECT_TRUE(Download({-1, 0}).empty());
+  EXPECT_FALSE(Delete(-1, false));
   tSystemData d;
   static_cast<tSystemInfo&>(d) = row.info;
-  EXPECT_FALSE(list->Change(d));
-  EXPECT_EQ(list->FetchText(row.info), "");
+  EXPECT_FALSE(Change(d));
+  EXPECT_EQ(FetchText(row.info), "");
   EXPECT_TRUE(host.errors.empty());
   EXPECT_TRUE(std::filesystem::is_empty(SystemsDirectory(dir.Path())) ||
               !std::filesystem::exists(store->FilePath(row.info)));
 
   // The first added system takes the placeholder's place.
-  ASSERT_TRUE(list->Add(SampleSystem(6, 2, "первая", me)));
+  ASSERT_TRUE(Add(SampleSystem(6, 2, "первая", me)));
   ASSERT_EQ(list->Rows().size(), 1u);
   EXPECT_EQ(list->Rows().front().info.id, 1);
 }
 
 TEST_P(CatalogueFixture, ASaveTheCatalogueRefusesLeavesTheListAsItWas) {
   ASSERT_EQ(Publish(6, 2, "есть", me), 1);
-  ASSERT_TRUE(list->Refresh());
+  ASSERT_TRUE(Refresh());
   tSystemData bad;
   bad.numberCount = 6;
   bad.title = "неверная";
   bad.author = me.name;
   bad.combinations = "01 02 03 04 09\r\n";  // position 9 of 6
-  EXPECT_FALSE(list->Add(bad));
+  EXPECT_FALSE(Add(bad));
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_TRUE(host.errors[0].starts_with("Ошибка сохранения системы #0!\r\r")) << host.errors[0];
   EXPECT_EQ(list->Rows().size(), 1u);
   EXPECT_EQ(CatalogueStore(dbPath).List().size(), 1u);
   bad.combinations = Lines(6, 1);
   bad.url = "<script>";
-  EXPECT_FALSE(list->Add(bad));
+  EXPECT_FALSE(Add(bad));
   EXPECT_EQ(CatalogueStore(dbPath).List().size(), 1u);
 }
 
@@ -290,7 +290,7 @@ TEST_P(CatalogueFixture, TheSortOrdersTheRowsTheCommandsWorkInAndOutlivesARefres
   ASSERT_EQ(Publish(7, 5, "А семь", me), 2);
   ASSERT_EQ(Publish(9, 1, "в девять", other), 3);
   ASSERT_EQ(Publish(7, 2, "г семь", other), 4);
-  ASSERT_TRUE(list->Refresh());
+  ASSERT_TRUE(Refresh());
   auto ids = [&] {
     std::vector<int32_t> v;
     for (const CatalogueRow& r : list->Rows()) v.push_back(r.info.id);
@@ -308,14 +308,14 @@ TEST_P(CatalogueFixture, TheSortOrdersTheRowsTheCommandsWorkInAndOutlivesARefres
   list->Sort(4, true);
   EXPECT_EQ(ids(), (std::vector<int32_t>{3, 4, 1, 2}));
   // "Статус": the downloaded ones last ascending.
-  ASSERT_EQ(list->Download({4, 1}), (std::vector<int32_t>{4, 1}));  // in the order shown
+  ASSERT_EQ(Download({4, 1}), (std::vector<int32_t>{4, 1}));  // in the order shown
   list->Sort(6, true);
   EXPECT_EQ(ids(), (std::vector<int32_t>{2, 3, 1, 4}));
   // A refresh and an added system keep the order chosen.
   list->Sort(0, false);
-  ASSERT_TRUE(list->Refresh());
+  ASSERT_TRUE(Refresh());
   EXPECT_EQ(ids(), (std::vector<int32_t>{4, 3, 1, 2}));
-  ASSERT_EQ(list->Add(SampleSystem(6, 2, "д шесть", me)), std::optional<int32_t>(5));
+  ASSERT_EQ(Add(SampleSystem(6, 2, "д шесть", me)), std::optional<int32_t>(5));
   EXPECT_EQ(ids(), (std::vector<int32_t>{5, 4, 3, 1, 2}));
   // Out of range columns change nothing.
   list->Sort(11, true);

@@ -54,6 +54,20 @@ tSystemInfo Ten(int32_t id) {
   return i;
 }
 
+// The ids a download wrote; its failures are told to the host.
+std::vector<int32_t> Downloaded(RecordingHost& host, CatalogueList& list, const std::vector<int32_t>& ids) {
+  std::vector<int32_t> written;
+  Report(host, list.Download(ids, &written));
+  return written;
+}
+
+// The new system's id, 0 when publishing failed (told to the host).
+int32_t Added(RecordingHost& host, CatalogueList& list, const tSystemData& data) {
+  int32_t id = 0;
+  Report(host, list.Add(data, &id));
+  return id;
+}
+
 TEST(CatalogueHostileAnswers, EachFailureLeavesTheRowsAndTheStoreAsTheyWere) {
   TempDir dir;
   RecordingHost host;
@@ -66,8 +80,8 @@ TEST(CatalogueHostileAnswers, EachFailureLeavesTheRowsAndTheStoreAsTheyWere) {
   const std::string good = AnswerText({ListRow(Ten(5)), ListRow(Ten(6))});
   bad.list = good;
   bad.text = AnswerText({{{"clist", Base64Encode(Lines(10, 3))}}});
-  ASSERT_TRUE(list.Refresh());
-  ASSERT_EQ(list.Download({5}).size(), 1u);
+  ASSERT_TRUE(Report(host, list.Refresh()));
+  ASSERT_EQ(Downloaded(host, list, {5}).size(), 1u);
   const std::string path = store.FilePath(Ten(5));
   const std::string file = ReadBytes(path);
   ASSERT_EQ(file, Lines(10, 3));
@@ -101,7 +115,7 @@ TEST(CatalogueHostileAnswers, EachFailureLeavesTheRowsAndTheStoreAsTheyWere) {
   for (const Case& c : cases) {
     c.set();
     host.Reset();
-    EXPECT_FALSE(list.Refresh()) << c.what;
+    EXPECT_FALSE(Report(host, list.Refresh())) << c.what;
     ASSERT_EQ(host.errors.size(), 1u) << c.what;
     EXPECT_TRUE(host.errors[0].starts_with("Ошибка загрузки списка систем!\r\r")) << c.what << ": " << host.errors[0];
     EXPECT_EQ(rowsText(), rows) << c.what;
@@ -121,7 +135,7 @@ TEST(CatalogueHostileAnswers, EachFailureLeavesTheRowsAndTheStoreAsTheyWere) {
   for (const Case& c : textCases) {
     c.set();
     host.Reset();
-    EXPECT_TRUE(list.Download({5}).empty()) << c.what;
+    EXPECT_TRUE(Downloaded(host, list, {5}).empty()) << c.what;
     ASSERT_EQ(host.errors.size(), 1u) << c.what;
     EXPECT_TRUE(host.errors[0].starts_with("Ошибка загрузки системы #5!\r\r")) << c.what << ": " << host.errors[0];
     EXPECT_EQ(ReadBytes(path), file) << c.what;
@@ -130,13 +144,13 @@ TEST(CatalogueHostileAnswers, EachFailureLeavesTheRowsAndTheStoreAsTheyWere) {
   bad.cut = false;
   bad.text = "<result></result>";
   host.Reset();
-  list.Download({5});
+  Downloaded(host, list, {5});
   EXPECT_EQ(host.errors, std::vector<std::string>{"Ошибка загрузки системы #5!\r\rКоличество скачанных комбинаций ( 0 ) "
                                                   "отличается от ожидаемого значения ( 3 )"});
 
   // No result text at all: the placeholder alone.
   bad.list = "<html>пусто</html>";
-  ASSERT_TRUE(list.Refresh());
+  ASSERT_TRUE(Report(host, list.Refresh()));
   ASSERT_EQ(list.Rows().size(), 1u);
   EXPECT_EQ(list.Rows()[0].info.id, -1);
 }
@@ -152,9 +166,9 @@ TEST(CatalogueHostileAnswers, AnIdListedTwiceNeverDeletesTheFileJustWritten) {
   HttpCatalogue catalogue(twice.loop.Url());
   SystemStore store(Env::Real(), host, dir.Path());
   CatalogueList list(catalogue, store, Env::Real(), host);
-  ASSERT_TRUE(list.Refresh());
-  ASSERT_EQ(list.Download({8}).size(), 1u);
-  EXPECT_EQ(list.Download({5}), std::vector<int32_t>{5});
+  ASSERT_TRUE(Report(host, list.Refresh()));
+  ASSERT_EQ(Downloaded(host, list, {8}).size(), 1u);
+  EXPECT_EQ(Downloaded(host, list, {5}), std::vector<int32_t>{5});
   EXPECT_TRUE(std::filesystem::exists(store.FilePath(Ten(5))));
   EXPECT_FALSE(std::filesystem::exists(store.FilePath(other)));
   // Both rows of the id listed twice show it, whatever their place.
@@ -176,7 +190,7 @@ TEST(CatalogueServer, AnswersGzipWhenAcceptedLogsEachRequestAndKeepsTheStoreOnAF
   d.author = "Иван";
   d.description = "о";
   d.combinations = Lines(6, 4);
-  ASSERT_EQ(list.Add(d), 1);
+  ASSERT_EQ(Added(host, list, d), 1);
 
   const HttpResponse r = catalogue.Client().PostForm(served.Url() + kCatalogueListPath, "comblen=5");
   EXPECT_EQ(r.contentEncoding, "gzip");
@@ -196,7 +210,7 @@ TEST(CatalogueServer, AnswersGzipWhenAcceptedLogsEachRequestAndKeepsTheStoreOnAF
     if (step == "commit") throw Error("диск отключён");
   });
   d.title = "вторая";
-  EXPECT_FALSE(list.Add(d));
+  EXPECT_EQ(Added(host, list, d), 0);
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_TRUE(host.errors[0].starts_with("Ошибка сохранения системы #0!\r\r")) << host.errors[0];
   EXPECT_EQ(list.Rows().size(), 1u);

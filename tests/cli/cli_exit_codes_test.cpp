@@ -108,7 +108,7 @@ TEST_F(CliExitCodesTest, PrefetchWithNoFileWrittenFails) {
 TEST_F(CliExitCodesTest, ChangingCommandsAreRefusedWhileTheProgramHoldsTheFolder) {
   test::RecordingHost host;
   StakeStore holder(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(holder.Load());
+  ASSERT_TRUE(Report(host, holder.Load()));
   const std::string archive = test::ReadBytes(ArchivePath(dir.Path()));
   test::WriteBytes(dir.File("in.csv"), "13;01/01/2021;1;2;3;4;5\n");
   for (auto args : std::vector<std::vector<std::string>>{{"draws", "add", "1;2;3;4;5"},

@@ -366,7 +366,7 @@ TEST_F(CliRunTest, NoPrefetchFilesWithoutTheStoredSwitch) {
 TEST_F(CliRunTest, HeldStakesFileIsACleanError) {
   test::RecordingHost host;
   StakeStore holder(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(holder.Load());
+  ASSERT_TRUE(Report(host, holder.Load()));
   for (auto args :
        std::vector<std::vector<std::string>>{{"forecast", Scenario()}, {"test", Scenario(), "--count", "2"}}) {
     Result r = Run(args);

@@ -14,6 +14,7 @@
 #include "stakes/ratings.h"
 #include "stakes/stake_store.h"
 #include "support/recording_host.h"
+#include "support/report.h"
 #include "support/cli_result.h"
 #include "support/temp_dir.h"
 
@@ -120,7 +121,7 @@ TEST_F(CliStakesTest, DeleteByRowsAndByCondition) {
 TEST_F(CliStakesTest, HeldFolderIsRefusedWithTheExclusiveAccessMessage) {
   test::RecordingHost host;
   StakeStore holder(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(holder.Load());
+  ASSERT_TRUE(Report(host, holder.Load()));
   for (auto args : std::vector<std::vector<std::string>>{
            {"stakes", "check"}, {"stakes", "add", "1;2;3;4;5"}, {"stakes", "delete", "--rows", "1-1"}}) {
     Result r = Run(args);
@@ -148,10 +149,10 @@ TEST_F(CliStakesTest, HeldFolderIsRefusedWithTheExclusiveAccessMessage) {
 TEST_F(CliStakesTest, ListingReadsBesideTheHolderAndChangesNothing) {
   test::RecordingHost host;
   StakeStore holder(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(holder.Load());
+  ASSERT_TRUE(Report(host, holder.Load()));
   TConfigData config;
-  ASSERT_TRUE(holder.Append(MakeStake(StakeKind::Manual, 3, NumberSet{5, {1, 2, 3, 4, 5}}, 0, "A", config), 1));
-  ASSERT_TRUE(holder.Append(MakeStake(StakeKind::Manual, 4, NumberSet{5, {1, 2, 3, 4, 6}}, 0, "B", config), 1));
+  ASSERT_TRUE(test::Shown(host, holder.Append(MakeStake(StakeKind::Manual, 3, NumberSet{5, {1, 2, 3, 4, 5}}, 0, "A", config), 1)));
+  ASSERT_TRUE(test::Shown(host, holder.Append(MakeStake(StakeKind::Manual, 4, NumberSet{5, {1, 2, 3, 4, 6}}, 0, "B", config), 1)));
   const std::string before = test::ReadBytes(StakesPath(dir.Path()));
   Result r = Run({"stakes", "list"});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -160,7 +161,7 @@ TEST_F(CliStakesTest, ListingReadsBesideTheHolderAndChangesNothing) {
   EXPECT_EQ(r.Rows()[1][0], "3");
   EXPECT_EQ(r.Rows()[2][8], "B");
   EXPECT_EQ(test::ReadBytes(StakesPath(dir.Path())), before);
-  ASSERT_TRUE(holder.Append(MakeStake(StakeKind::Manual, 5, NumberSet{5, {1, 2, 3, 4, 7}}, 0, "C", config), 1));
+  ASSERT_TRUE(test::Shown(host, holder.Append(MakeStake(StakeKind::Manual, 5, NumberSet{5, {1, 2, 3, 4, 7}}, 0, "C", config), 1)));
   EXPECT_EQ(Run({"stakes", "list"}).Rows().size(), 4u);
   EXPECT_TRUE(host.errors.empty());
 
@@ -254,7 +255,7 @@ TEST_F(CliStakesTest, ATornFileIsListedWholeAndRepairedOnlyByAWritingCommand) {
     test::RecordingHost host;
     Ratings partial(Env::Real(), host, dir.Path());
     for (int i = 0; i < kRated; ++i) partial.AddStake(DecodeStakeRecord(whole.data() + size_t(i) * kStakeRecordSize));
-    ASSERT_TRUE(partial.Save());
+    ASSERT_TRUE(test::Shown(host, partial.Save()));
   }
   test::WriteBytes(pending, "");
   const std::string rating = test::ReadBytes(RatingsPath(dir.Path()));

@@ -6,6 +6,7 @@
 #include "stakes/regular.h"
 #include "stakes/stake_store.h"
 #include "support/recording_host.h"
+#include "support/report.h"
 #include "support/cli_result.h"
 #include "support/temp_dir.h"
 
@@ -129,7 +130,7 @@ TEST_F(CliTablesTest, ATornFileIsListedAndRepairedByTheNextChange) {
   {
     test::RecordingHost host;
     StakeStore program(Env::Real(), host, dir.Path());
-    ASSERT_TRUE(program.Load());
+    ASSERT_TRUE(test::Shown(host, program.Load()));
     r = Run({"tables", "list"});
   }
   EXPECT_EQ(r.code, 1);

@@ -9,6 +9,7 @@
 #include "core/env.h"
 #include "core/text.h"
 #include "support/draws.h"
+#include "support/report.h"
 #include "support/fault_env.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
@@ -35,7 +36,7 @@ TEST(CombinationSet, FiltersUndoAndLog) {
   test::RecordingHost host;
   CombinationSet set(&host);
   set.Init(kCapacity);
-  GenerateSet(set, Env::Real(), false, 0, "");
+  Report(host, GenerateSet(set, Env::Real(), false, 0, ""));
   set.TakeSnapshot(true);
   EXPECT_EQ(host.statuses, (Strings{"Создание файла отката...", ""}));
   EXPECT_EQ(set.FilterFromSnapshot([](const Combination& c) { return Contains(1, c); }, false, "Числа", "1"), 52360);
@@ -100,12 +101,12 @@ TEST(CombinationSet, ExcludingDrawsFromTheFullSetGivesWhatAskingEachEntryGives) 
   // Every entry's place is what the draws' places are computed as.
   CombinationSet full;
   full.Init(kCapacity);
-  GenerateSet(full, Env::Real(), false, 0, "");
+  EXPECT_TRUE(GenerateSet(full, Env::Real(), false, 0, "").ok());
   ASSERT_TRUE(full.Working().IsFullSet());
   // A written copy is no longer the shared full set.
   CombinationSet written;
   written.Init(kCapacity);
-  GenerateSet(written, Env::Real(), false, 0, "");
+  EXPECT_TRUE(GenerateSet(written, Env::Real(), false, 0, "").ok());
   written.Working().Set(0, written.Working()[0]);
   ASSERT_FALSE(written.Working().IsFullSet());
 
@@ -142,7 +143,7 @@ TEST(CombinationSet, ExcludeLastDraws) {
   test::RecordingHost host;
   CombinationSet set(&host);
   set.Init(kCapacity);
-  GenerateSet(set, Env::Real(), false, 0, "");
+  Report(host, GenerateSet(set, Env::Real(), false, 0, ""));
   DrawArchive archive;
   for (int i = 0; i < 12; ++i) {
     Combination c = FullSet()[static_cast<size_t>(i) * 1000 + 7];
@@ -242,19 +243,19 @@ TEST(CombinationSet, LcvFiles) {
   CombinationSet set(&host), other(&host);
   const std::string path = dir.File("list.lcv"), bytes = "3;7;12;25;36\r\n36;1;2;35;18\r\n3;7;12;25;36\r\n";
   Fill(set, {C(3, 7, 12, 25, 36), C(36, 1, 2, 35, 18), C(3, 7, 12, 25, 36)});
-  ASSERT_TRUE(set.WriteFile(Env::Real(), path));
+  ASSERT_TRUE(Report(host, set.WriteFile(Env::Real(), path)));
   EXPECT_EQ(ReadBytes(path), bytes);
-  ASSERT_TRUE(other.ReadFile(Env::Real(), path));
+  ASSERT_TRUE(Report(host, other.ReadFile(Env::Real(), path)));
   EXPECT_EQ(other.ToVector(), set.ToVector());
 
   WriteBytes(dir.File("a.lcv"), "1;2;3;4\r\n# список\r\n1;2;3;4;5;6\r\n\r\n1;x;3;4;5\r\n 7 , 8;9;10;11 \n");
-  ASSERT_TRUE(other.ReadFile(Env::Real(), dir.File("a.lcv")));
+  ASSERT_TRUE(Report(host, other.ReadFile(Env::Real(), dir.File("a.lcv"))));
   EXPECT_EQ(other.ToVector(), (List{C(7, 8, 9, 10, 11)}));
   EXPECT_EQ(other.SkippedLines(), 4);
   EXPECT_EQ(other.LastReadCount(), 1);
   // No combination in the file: the list stays.
   WriteBytes(dir.File("b.lcv"), "1;2;3;4\r\nКомментарий\r\n");
-  ASSERT_TRUE(other.ReadFile(Env::Real(), dir.File("b.lcv")));
+  ASSERT_TRUE(Report(host, other.ReadFile(Env::Real(), dir.File("b.lcv"))));
   EXPECT_EQ(other.ToVector(), (List{C(7, 8, 9, 10, 11)}));
   EXPECT_EQ(other.SkippedLines(), 2);
   EXPECT_EQ(other.LastReadCount(), 0);
@@ -262,10 +263,10 @@ TEST(CombinationSet, LcvFiles) {
 
   test::FaultEnv env;
   env.failWriteAfter = 4;
-  EXPECT_FALSE(other.WriteFile(env, path));
+  EXPECT_FALSE(Report(host, other.WriteFile(env, path)));
   EXPECT_EQ(ReadBytes(path), bytes);
   env.failRead = true;
-  EXPECT_FALSE(set.ReadFile(env, path));
+  EXPECT_FALSE(Report(host, set.ReadFile(env, path)));
   EXPECT_EQ(set.Count(), 3);  // a failed read keeps the list
   EXPECT_EQ(host.errors, (Strings{"Ошибка записи в файл \"" + path + "\"!\r\rНедостаточно места на диске",
                                   "Ошибка чтения файла \"" + path + "\"!\r\rОшибка ввода-вывода"}));
@@ -280,27 +281,29 @@ TEST(CombinationSet, DamagedListLinesAreSkippedNotTaken) {
   // order of a valid line stays as written.
   const std::string damaged = "40;41;42;43;44\r\n0;0;0;0;0\r\n7;7;8;9;10\r\n1;2;3;4;5.5\r\n300;1;2;3;4\r\n-1;2;3;4;5\r\n";
   WriteBytes(dir.File("mixed.lcv"), damaged + "36;1;2;35;18\r\n");
-  ASSERT_TRUE(set.ReadFile(Env::Real(), dir.File("mixed.lcv")));
+  ASSERT_TRUE(Report(host, set.ReadFile(Env::Real(), dir.File("mixed.lcv"))));
   EXPECT_EQ(set.ToVector(), (List{C(36, 1, 2, 35, 18)}));
   EXPECT_EQ(set.SkippedLines(), 6);
 
   WriteBytes(dir.File("garbage.lcv"), damaged);
-  ASSERT_TRUE(set.ReadFile(Env::Real(), dir.File("garbage.lcv")));
+  ASSERT_TRUE(Report(host, set.ReadFile(Env::Real(), dir.File("garbage.lcv"))));
   EXPECT_EQ(set.ToVector(), (List{C(36, 1, 2, 35, 18)}));
   EXPECT_EQ(set.SkippedLines(), 6);
 
   // Generation from such a file takes no damaged line either.
-  GenerateSet(set, Env::Real(), false, 4, dir.File("mixed.lcv"));
+  Report(host, GenerateSet(set, Env::Real(), false, 4, dir.File("mixed.lcv")));
   EXPECT_EQ(set.ToVector(), (List{C(36, 1, 2, 35, 18)}));
   EXPECT_EQ(set.SkippedLines(), 6);
-  GenerateSet(set, Env::Real(), false, 2, "1;2;3;4;5");
+  Report(host, GenerateSet(set, Env::Real(), false, 2, "1;2;3;4;5"));
   EXPECT_EQ(set.SkippedLines(), 0);
 
   // Pasting: damaged five-word lines are skipped; nothing left keeps the list.
-  ASSERT_TRUE(set.Paste("40 41 42 43 44\r\n09 08 07 06 05\r\n7 7 8 9 10\r\n"));
+  ASSERT_TRUE(Report(host, set.Paste("40 41 42 43 44\r\n09 08 07 06 05\r\n7 7 8 9 10\r\n")));
   EXPECT_EQ(set.ToVector(), (List{C(9, 8, 7, 6, 5)}));
   EXPECT_EQ(set.SkippedLines(), 2);
-  EXPECT_FALSE(set.Paste("0 0 0 0 0\r\n1 2 3 4 99\r\n"));
+  bool pasted = true;
+  EXPECT_TRUE(Report(host, set.Paste("0 0 0 0 0\r\n1 2 3 4 99\r\n", &pasted)));
+  EXPECT_FALSE(pasted);
   EXPECT_EQ(set.ToVector(), (List{C(9, 8, 7, 6, 5)}));
   EXPECT_EQ(set.SkippedLines(), 2);
   EXPECT_FALSE(set.CanUndo());
@@ -315,7 +318,7 @@ TEST(CombinationSet, ClipboardAndPaste) {
   EXPECT_EQ(DistinctNumbersText(set), "В текущем списке комбинаций содержится 12 уникальных номеров");
 
   set.AddLogRow(true, "Сумма", "15");
-  ASSERT_TRUE(set.Paste("01 02 03 04 05\r\n6-7-8-9-10\n11;12;13;14;15\r\n"));
+  ASSERT_TRUE(Report(host, set.Paste("01 02 03 04 05\r\n6-7-8-9-10\n11;12;13;14;15\r\n")));
   const List pasted = {C(1, 2, 3, 4, 5), C(6, 7, 8, 9, 10), C(11, 12, 13, 14, 15)};
   EXPECT_EQ(set.ToVector(), pasted);
   EXPECT_TRUE(set.Log().empty());
@@ -323,7 +326,7 @@ TEST(CombinationSet, ClipboardAndPaste) {
 
   // An empty line among valid ones fails and the list of before comes back.
   set.AddLogRow(true, "Сумма", "15");
-  EXPECT_FALSE(set.Paste("1 2 3 4 5\r\n\r\n6 7 8 9 10"));
+  EXPECT_FALSE(Report(host, set.Paste("1 2 3 4 5\r\n\r\n6 7 8 9 10")));
   EXPECT_EQ(host.errors, (Strings{"Некорректная комбинация: \"\"!"}));
   EXPECT_EQ(set.ToVector(), pasted);
   EXPECT_EQ(set.Log().size(), 1u);
@@ -347,32 +350,39 @@ TEST(CombinationSet, FindInArchive) {
   EXPECT_EQ(FindInArchiveText(archive, C(1, 2, 3, 4, 7)), "Выделенная комбинация не найдена архиве тиражей!");
 }
 
+// Whether the cache gave the list; a failure is told to the host.
+bool Loaded(test::RecordingHost& host, CombinationSet& set, int offsetKey, int excludeKey) {
+  bool loaded = false;
+  Report(host, set.LoadCache(offsetKey, excludeKey, &loaded));
+  return loaded;
+}
+
 TEST(CombinationSet, CacheKeys) {
   test::RecordingHost host;
   CombinationSet set(&host);
   const List list = {C(1, 2, 3, 4, 5), C(2, 3, 4, 5, 6)};
   Fill(set, list);
-  EXPECT_FALSE(set.LoadCache(-1, -1));
-  set.SaveCache(3, 1);
+  EXPECT_FALSE(Loaded(host, set, -1, -1));
+  Report(host, set.SaveCache(3, 1));
   EXPECT_EQ(host.statuses, (Strings{"Создание буфера комбинаций...", ""}));
   set.DeleteRows({0});
-  set.SaveCache(3, 1);  // unchanged keys copy nothing
-  EXPECT_FALSE(set.LoadCache(3, 2));
-  EXPECT_FALSE(set.LoadCache(4, 1));
+  Report(host, set.SaveCache(3, 1));  // unchanged keys copy nothing
+  EXPECT_FALSE(Loaded(host, set, 3, 2));
+  EXPECT_FALSE(Loaded(host, set, 4, 1));
   EXPECT_EQ(set.Count(), 1);
-  EXPECT_TRUE(set.LoadCache(3, 1));
+  EXPECT_TRUE(Loaded(host, set, 3, 1));
   EXPECT_EQ(set.ToVector(), list);
   EXPECT_EQ(host.statuses[host.statuses.size() - 2], "Загрузка буфера комбинаций...");
 
   set.EmptyCacheKeepKeys();
   EXPECT_EQ(set.CacheOffsetKey() * 10 + set.CacheExcludeKey(), 31);
-  EXPECT_FALSE(set.LoadCache(3, 1));
-  set.SaveCache(3, 2);
+  EXPECT_FALSE(Loaded(host, set, 3, 1));
+  Report(host, set.SaveCache(3, 2));
   EXPECT_EQ(set.Cache().Count(), 2);
   set.InvalidateCache();
   EXPECT_EQ(set.CacheOffsetKey(), -1);
   EXPECT_EQ(set.CacheExcludeKey(), -1);
-  EXPECT_FALSE(set.LoadCache(3, 2));
+  EXPECT_FALSE(Loaded(host, set, 3, 2));
 }
 
 }  // namespace
@@ -386,7 +396,7 @@ namespace {
 TEST(CombBuffer, CopiesShareUntilWritten) {
   CombinationSet set;
   set.Init(kCapacity);
-  GenerateSet(set, Env::Real(), false, 0, "");
+  EXPECT_TRUE(GenerateSet(set, Env::Real(), false, 0, "").ok());
   const Combination first = FullSet()[0];
   set.Working().Set(0, {36, 35, 34, 33, 32});
   EXPECT_EQ(FullSet()[0], first);
@@ -417,11 +427,13 @@ TEST(CombBuffer, CopiesShareUntilWritten) {
 
   // The undo and the cache hold the list they were given, whatever working does next.
   set.TakeSnapshot(false);
-  set.SaveCache(1, 2);
+  ASSERT_TRUE(set.SaveCache(1, 2).ok());
   set.Working().Set(1, {1, 1, 1, 1, 1});
   EXPECT_EQ(set.Undo()[1], FullSet()[1]);
   EXPECT_EQ(set.Cache()[1], FullSet()[1]);
-  EXPECT_TRUE(set.LoadCache(1, 2));
+  bool loaded = false;
+  ASSERT_TRUE(set.LoadCache(1, 2, &loaded).ok());
+  EXPECT_TRUE(loaded);
   EXPECT_EQ(set.Working()[1], FullSet()[1]);
   EXPECT_EQ(set.Working()[0], (Combination{36, 35, 34, 33, 32}));
 }

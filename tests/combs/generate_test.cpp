@@ -12,8 +12,13 @@ namespace {
 
 Combination C(int a, int b, int c, int d, int e) { return {uint8_t(a), uint8_t(b), uint8_t(c), uint8_t(d), uint8_t(e)}; }
 
-int Generated(CombinationSet& set, int mode, const std::string& parameters) {
-  GenerateSet(set, Env::Real(), true, mode, parameters);
+// The count generated; a failure is told to the host, or fails the test without one.
+int Generated(CombinationSet& set, int mode, const std::string& parameters, Host* host = nullptr) {
+  const Status status = GenerateSet(set, Env::Real(), true, mode, parameters);
+  if (host)
+    Report(*host, status);
+  else
+    EXPECT_TRUE(status.ok()) << status.ErrorText();
   return set.Count();
 }
 
@@ -55,12 +60,12 @@ TEST(Generate, FromFile) {
   test::RecordingHost host;
   CombinationSet set(&host);
   test::WriteBytes(dir.File("my.lcv"), "5;4;3;2;1\r\n1;2;3;4;5\r\n5;4;3;2;1\r\nкомментарий\r\n36;1;2;3;4\r\n");
-  EXPECT_EQ(Generated(set, 4, dir.File("my.lcv")), 4);
+  EXPECT_EQ(Generated(set, 4, dir.File("my.lcv"), &host), 4);
   EXPECT_EQ(set.ToVector(), (std::vector<Combination>{C(5, 4, 3, 2, 1), C(1, 2, 3, 4, 5), C(5, 4, 3, 2, 1),
                                                       C(36, 1, 2, 3, 4)}));
   EXPECT_TRUE(host.errors.empty());
   const std::string missing = dir.File("missing.lcv");
-  EXPECT_EQ(Generated(set, 4, missing), 0);
+  EXPECT_EQ(Generated(set, 4, missing, &host), 0);
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_EQ(host.errors[0].rfind("Ошибка чтения файла \"" + missing + "\"!\r\r", 0), 0u) << host.errors[0];
 }
@@ -69,18 +74,18 @@ TEST(Generate, ProgressDropsUndoLogAndCache) {
   test::RecordingHost host;
   CombinationSet set(&host);
   set.Init(kCapacity);
-  GenerateSet(set, Env::Real(), false, 1, "7");
-  set.SaveCache(2, 3);
+  Report(host, GenerateSet(set, Env::Real(), false, 1, "7"));
+  Report(host, set.SaveCache(2, 3));
   set.DeleteRows({0, 1});
   host.Reset();
-  GenerateSet(set, Env::Real(), false, 0, "");  // only the list changes
+  Report(host, GenerateSet(set, Env::Real(), false, 0, ""));  // only the list changes
   EXPECT_EQ(set.Count(), kCapacity);
   EXPECT_TRUE(set.CanUndo());
   EXPECT_EQ(set.Log().size(), 1u);
   EXPECT_GT(set.Cache().Count(), 0);
   EXPECT_TRUE(host.statuses.empty());
 
-  GenerateSet(set, Env::Real(), true, 3, "7");
+  Report(host, GenerateSet(set, Env::Real(), true, 3, "7"));
   EXPECT_EQ(set.Count(), 324632);
   EXPECT_FALSE(set.CanUndo());
   EXPECT_TRUE(set.Log().empty());

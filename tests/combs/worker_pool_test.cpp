@@ -34,7 +34,7 @@ TEST(WorkerPool, RoundsReuseTheirThreadsAndEachWorkerRunsOncePerRound) {
 TEST(WorkerPool, ACopiedSetFiltersOnItsOwnThreads) {
   CombinationSet a;
   a.Init(kCapacity);
-  GenerateSet(a, Env::Real(), false, 0, "");
+  EXPECT_TRUE(GenerateSet(a, Env::Real(), false, 0, "").ok());
   CombinationSet b = a;
   auto odd = [](int, const Combination* in, size_t n, Combination* out) {
     size_t k = 0;

@@ -1,4 +1,5 @@
 #include "core/download.h"
+#include "frame/downloads.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -483,6 +484,7 @@ TEST_F(DownloadFixture, ThreeFailingCandidatesGiveTwoSilentRetriesThenTheQuestio
                                                   std::to_string(ports[2]) + "\n");
   proxy.mode = 1;
   DrawDownloader downloader(archive, ConfigFile(), proxy, host, env, dir.Path());
+  downloader.SetRetryQuestion([&](const std::string& question) { return host.AskYesNoAs("Ошибка", question); });
   std::vector<std::string> waits;
   downloader.SetWaitTextSink([&](const std::string& t) { waits.push_back(t); });
   EXPECT_EQ(downloader.DownloadDraws(), 0);
@@ -507,6 +509,7 @@ TEST_F(DownloadFixture, YesAfterTheLastCandidateSearchesAgain) {
   proxy.mode = 1;
   host.answers = {true};
   DrawDownloader downloader(archive, ConfigFile(), proxy, host, env, dir.Path());
+  downloader.SetRetryQuestion([&](const std::string& question) { return host.AskYesNoAs("Ошибка", question); });
   EXPECT_EQ(downloader.DownloadDraws(), 0);
   EXPECT_EQ(host.questions.size(), 2u);
   EXPECT_EQ(downloader.Attempt(), 3);
@@ -552,6 +555,7 @@ TEST_F(DownloadFixture, ManualProxyIsUsedWithItsCredentials) {
   relay.Start();
   proxy = {2, "127.0.0.1", relay.Port(), "user", "secret", true};
   DrawDownloader downloader(archive, ConfigFile(), proxy, host, env, dir.Path());
+  downloader.SetRetryQuestion([&](const std::string& question) { return host.AskYesNoAs("Ошибка", question); });
   EXPECT_EQ(downloader.DownloadDraws(), 1);
   EXPECT_EQ(auth, "Basic dXNlcjpzZWNyZXQ=");
   EXPECT_EQ(Requests(), 0u);

@@ -25,6 +25,7 @@
 #include "support/draws.h"
 #include "support/number_sets.h"
 #include "support/recording_host.h"
+#include "support/report.h"
 #include "support/write_faults.h"
 
 namespace px {
@@ -88,9 +89,9 @@ class WriteFaults : public ::testing::Test {
     const std::string path = StakesPath(dir.Path());
     {
       StakeStore store(Env::Real(), host, dir.Path());
-      EXPECT_TRUE(store.Load());
+      EXPECT_TRUE(Report(host, store.Load()));
       for (int i = 0; i < stakes; ++i)
-        EXPECT_TRUE(store.Append(MakeStake(StakeKind::Manual, 1 + i, test::Set({1, 10, 20, 30, 35}), 0, "A", prizes), 1));
+        EXPECT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 1 + i, test::Set({1, 10, 20, 30, 35}), 0, "A", prizes), 1)));
     }
     const std::string bytes = test::ReadBytes(path);
     std::filesystem::remove(path);
@@ -140,7 +141,7 @@ TEST_F(WriteFaults, FavouritesAndNames) {
   WriteFaultMatrix m{path, std::nullopt, [&](FaultEnv& env, WriteFault f) {
                        TStatList registry;
                        registry.Fill();
-                       EXPECT_EQ(registry.SaveNames(env, path, true, true, &host), f == WriteFault::None);
+                       EXPECT_EQ(Report(host, registry.SaveNames(env, path, true, true)), f == WriteFault::None);
                        ExpectShownFor(f, host, "Ошибка сохранения списка фильтров!\r\r");
                      }};
   test::ExpectAllKept(m.Run());
@@ -152,8 +153,8 @@ TEST_F(WriteFaults, CombinationList) {
   WriteFaultMatrix m{path, test::ReadBytes(path), [&](FaultEnv& env, WriteFault f) {
                        CombinationSet set(&host);
                        set.Init(64);
-                       GenerateSet(set, Env::Real(), false, 2, "1;2;3;4;5;6");
-                       EXPECT_EQ(set.WriteFile(env, path), f == WriteFault::None);
+                       Report(host, GenerateSet(set, Env::Real(), false, 2, "1;2;3;4;5;6"));
+                       EXPECT_EQ(Report(host, set.WriteFile(env, path)), f == WriteFault::None);
                        ExpectShownFor(f, host, "Ошибка записи в файл \"" + path + "\"!\r\r");
                        EXPECT_EQ(set.Count(), 6);
                      }};
@@ -182,14 +183,14 @@ TEST_F(WriteFaults, StakesFileAppend) {
                          StakeStore store(env, host, dir.Path());
                          if (f == WriteFault::Open) {
                            // Opening is the store's first step: nothing can go in.
-                           EXPECT_FALSE(store.Load());
+                           EXPECT_FALSE(Report(host, store.Load()));
                            EXPECT_EQ(host.errors.at(0), "Ошибка чтения файла ставок!\r\r" + CauseOf(f));
                            host.errors.clear();
                            return;
                          }
-                         ASSERT_TRUE(store.Load());
+                         ASSERT_TRUE(Report(host, store.Load()));
                          const NumberSet s = test::Set({2, 3, 4, 5, 6});
-                         EXPECT_EQ(store.Append(MakeStake(StakeKind::Manual, 7, s, 0, "B", prizes), draws),
+                         EXPECT_EQ(Report(host, store.Append(MakeStake(StakeKind::Manual, 7, s, 0, "B", prizes), draws)),
                                    f == WriteFault::None);
                          ExpectShownFor(f, host, "Ошибка добавления записи в файл ставок!\r\r");
                          EXPECT_EQ(store.RecordCount(), f == WriteFault::None ? (draws == 1 ? 3 : 8) : 2);
@@ -210,8 +211,8 @@ TEST_F(WriteFaults, StakesFileRewrite) {
                        // Faults hit the rewrite's temporary file and its rename.
                        env.only = temp;
                        StakeStore store(env, host, dir.Path());
-                       ASSERT_TRUE(store.Load());
-                       EXPECT_EQ(store.DeleteRows(1, 1), f == WriteFault::None);
+                       ASSERT_TRUE(Report(host, store.Load()));
+                       EXPECT_EQ(Report(host, store.DeleteRows(1, 1)), f == WriteFault::None);
                        if (f == WriteFault::Rename)
                          ExpectShownFor(f, host,
                                         "Ошибка удаления записи из файла ставок!\r\rОшибка переименования / удаления "
@@ -238,7 +239,7 @@ TEST_F(WriteFaults, StakesFileRepair) {
                        env.now = Fixed();
                        env.only = backup;
                        StakeStore store(env, host, dir.Path());
-                       EXPECT_EQ(store.Load(), f == WriteFault::None);
+                       EXPECT_EQ(Report(host, store.Load()), f == WriteFault::None);
                        ExpectShownFor(f, host, "Ошибка чтения файла ставок!\r\r");
                        if (f == WriteFault::None) {
                          EXPECT_EQ(test::ReadBytes(backup), torn);
@@ -259,7 +260,7 @@ TEST_F(WriteFaults, StakesFileRepair) {
   env.failTruncate = true;
   {
     StakeStore store(env, host, dir.Path());
-    EXPECT_FALSE(store.Load());
+    EXPECT_FALSE(Report(host, store.Load()));
     ExpectShownFor(WriteFault::Flush, host, "Ошибка чтения файла ставок!\r\r");
   }
   EXPECT_EQ(test::ReadBytes(path), torn);
@@ -274,10 +275,10 @@ TEST_F(WriteFaults, StakesLog) {
   const std::string path = probe.LogPath(5);
   WriteFaultMatrix m{path, std::string("old line\r\n"), [&](FaultEnv& env, WriteFault f) {
                        StakeStore store(env, host, dir.Path());
-                       ASSERT_TRUE(store.Load());
+                       ASSERT_TRUE(Report(host, store.Load()));
                        store.SetLogEnabled(true);
                        // The check itself is done whatever happens to its log.
-                       EXPECT_EQ(store.CheckAll(archive, prizes, nullptr), 1);
+                       EXPECT_EQ(test::Counted(host, [&](int* n) { return store.CheckAll(archive, prizes, nullptr, n); }), 1);
                        ExpectShownFor(f, host, "Ошибка записи в файл \"" + path + "\"!\r\r");
                        EXPECT_EQ(store.ReadRecord(0).checked, 1);
                      }};
@@ -296,16 +297,16 @@ TEST_F(WriteFaults, Ratings) {
     r.checked = 1;
     r.matches.count = 2;
     first.AddStake(r);
-    ASSERT_TRUE(first.Save());
+    ASSERT_TRUE(test::Shown(host, first.Save()));
   }
   WriteFaultMatrix m{path, test::ReadBytes(path), [&](FaultEnv& env, WriteFault f) {
                        Ratings ratings(env, host, dir.Path());
-                       ASSERT_TRUE(ratings.Read());
+                       ASSERT_TRUE(Report(host, ratings.Read()));
                        StakeRecord r = MakeStake(StakeKind::Manual, 1, test::Set({1, 2, 3, 4, 6}), 0, "B", prizes);
                        r.checked = 1;
                        r.matches.count = 3;
                        ratings.AddStake(r);
-                       EXPECT_EQ(ratings.Save(), f == WriteFault::None);
+                       EXPECT_EQ(Report(host, ratings.Save()), f == WriteFault::None);
                        ExpectShownFor(f, host, "Ошибка записи в файл рейтинга!\r\r");
                        EXPECT_EQ(ratings.Count(), 2u);
                        EXPECT_EQ(ratings.Unsaved(), f == WriteFault::None ? 0 : 1);
@@ -321,17 +322,17 @@ TEST_F(WriteFaults, RegularStakes) {
     r.comment = "Регулярная ставка";
     r.start = r.current = {1, 2, 3, 4, 5};
     first.Add(r);
-    ASSERT_TRUE(first.Save());
+    ASSERT_TRUE(test::Shown(host, first.Save()));
   }
   WriteFaultMatrix m{path, test::ReadBytes(path), [&](FaultEnv& env, WriteFault f) {
                        RegularStakes rules(env, host, dir.Path());
-                       ASSERT_TRUE(rules.Load());
+                       ASSERT_TRUE(Report(host, rules.Load()));
                        RegularStake r;
                        r.comment = "Вторая";
                        r.useLastDraw = true;
                        r.step = -3;
                        rules.Add(r);
-                       EXPECT_EQ(rules.Save(), f == WriteFault::None);
+                       EXPECT_EQ(Report(host, rules.Save()), f == WriteFault::None);
                        ExpectShownFor(f, host, "Ошибка записи в файл регулярных ставок!\r\r");
                        EXPECT_EQ(rules.Count(), 2);
                      }};
@@ -352,7 +353,7 @@ TEST_F(WriteFaults, RatingsAndRegularStakesRepair) {
       r.matches.count = 2;
       ratings.AddStake(r);
     }
-    ASSERT_TRUE(ratings.Save());
+    ASSERT_TRUE(Report(host, ratings.Save()));
     ratingsFile = test::ReadBytes(ratingsPath);
     RegularStakes rules(Env::Real(), host, dir.Path());
     RegularStake r;
@@ -361,7 +362,7 @@ TEST_F(WriteFaults, RatingsAndRegularStakesRepair) {
     rules.Add(r);
     r.comment = "Вторая";
     rules.Add(r);
-    ASSERT_TRUE(rules.Save());
+    ASSERT_TRUE(Report(host, rules.Save()));
     rulesFile = test::ReadBytes(rulesPath);
   }
   struct Case {
@@ -372,13 +373,13 @@ TEST_F(WriteFaults, RatingsAndRegularStakesRepair) {
       {ratingsPath, ratingsFile, "Ошибка записи в файл рейтинга!\r\r",
        [&](FaultEnv& env, WriteFault) {
          Ratings ratings(env, host, dir.Path());
-         EXPECT_TRUE(ratings.Load());  // read it is, whatever its save did
+         EXPECT_TRUE(Report(host, ratings.Load()));  // read it is, whatever its save did
          return ratings.Count();
        }},
       {rulesPath, rulesFile, "Ошибка записи в файл регулярных ставок!\r\r",
        [&](FaultEnv& env, WriteFault f) {
          RegularStakes rules(env, host, dir.Path());
-         EXPECT_EQ(rules.Load(), f == WriteFault::None);
+         EXPECT_EQ(Report(host, rules.Load()), f == WriteFault::None);
          return size_t(rules.Count());
        }},
   };
@@ -545,8 +546,8 @@ TEST_F(WriteFaults, LinkedArchiveAndStakesFile) {
   WriteFaultMatrix r{stakes, three, [&](FaultEnv& env, WriteFault f) {
                        env.only = temp;
                        StakeStore store(env, host, dir.Path());
-                       ASSERT_TRUE(store.Load());
-                       EXPECT_EQ(store.DeleteRows(1, 1), f == WriteFault::None);
+                       ASSERT_TRUE(Report(host, store.Load()));
+                       EXPECT_EQ(Report(host, store.DeleteRows(1, 1)), f == WriteFault::None);
                        host.errors.clear();
                        EXPECT_EQ(store.RecordCount(), f == WriteFault::None ? 2 : 3);
                        EXPECT_FALSE(Env::Real().Exists(temp));

@@ -13,6 +13,7 @@
 #include "support/draws.h"
 #include "support/number_sets.h"
 #include "support/recording_host.h"
+#include "support/report.h"
 #include "support/temp_dir.h"
 
 namespace px {
@@ -83,16 +84,16 @@ TEST_F(FrameTest, AStartRebuildsARatingWhoseSaveFailedEarlier) {
   // Checked stakes the rating never got, and the mark the check left.
   {
     StakeStore store(Env::Real(), host, dir.Path());
-    ASSERT_TRUE(store.Load());
+    ASSERT_TRUE(Report(host, store.Load()));
     TConfigData config;
     config.Cost = 10000;
     for (const char* comment : {"A", "A", "B"}) {
       StakeRecord r = MakeStake(StakeKind::Manual, 1, NumberSet{5, {1, 2, 3, 4, 5}}, 0, comment, config);
-      ASSERT_TRUE(store.Append(r, 1));
+      ASSERT_TRUE(Report(host, store.Append(r, 1)));
     }
     DrawArchive archive;
     archive.Append(test::Draw(1, {1, 2, 3, 7, 8}));
-    ASSERT_EQ(store.CheckAll(archive, config, nullptr), 3);
+    ASSERT_EQ(test::Counted(host, [&](int* n) { return store.CheckAll(archive, config, nullptr, n); }), 3);
   }
   test::WriteBytes(RatingsPendingPath(dir.Path()), "");
   auto f = Start();
@@ -103,7 +104,7 @@ TEST_F(FrameTest, AStartRebuildsARatingWhoseSaveFailedEarlier) {
   EXPECT_EQ(f->RatingsStore()->Find("B")->stakes, 1);
   EXPECT_FALSE(Env::Real().Exists(RatingsPendingPath(dir.Path())));
   Ratings saved(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(saved.Read());
+  ASSERT_TRUE(test::Shown(host, saved.Read()));
   EXPECT_EQ(saved.Count(), 2u);
 }
 

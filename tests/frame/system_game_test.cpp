@@ -7,6 +7,7 @@
 #include "frame/system_game.h"
 #include "stakes/stake_store.h"
 #include "support/fault_env.h"
+#include "support/report.h"
 #include "support/number_sets.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
@@ -194,7 +195,7 @@ TEST_F(SystemGameTest, TwelveLinesForThreeDrawsMakeThirtySixStakesEachAfterASepa
   ASSERT_TRUE(draft);
   ASSERT_EQ(draft->combinations.size(), 12u);
   // A stake before: the game's own separator comes first.
-  ASSERT_TRUE(f->Stakes()->Append(MakeStake(StakeKind::Manual, 5, test::Set({1, 2, 3, 4, 5}), 0, "", f->Config().data), 1));
+  ASSERT_TRUE(f->Stakes()->Append(MakeStake(StakeKind::Manual, 5, test::Set({1, 2, 3, 4, 5}), 0, "", f->Config().data), 1).ok());
   const SystemGameResult r = PlaySystemGame(*f, *draft, 5, 3, draft->comment);
   EXPECT_TRUE(r.separator);
   EXPECT_EQ(r.combinations, 12);

@@ -15,6 +15,7 @@
 #include "stats/stat_list.h"
 #include "stats/stat_table.h"
 #include "support/draws.h"
+#include "support/report.h"
 #include "support/number_sets.h"
 #include "support/fault_env.h"
 #include "support/recording_host.h"
@@ -77,11 +78,11 @@ class ScenarioRunTest : public ::testing::Test {
     c.Profits = {{2, 10000}, {3, 250000}, {4, 5000000}, {5, 1000000000}};
     registry.Fill();
     combs.Init(kFull);
-    GenerateSet(combs, env, false, 0, "");
+    EXPECT_TRUE(GenerateSet(combs, env, false, 0, "").ok());
     stakes = std::make_unique<StakeStore>(env, host, dir.Path());
-    ASSERT_TRUE(stakes->Load());
+    ASSERT_TRUE(test::Shown(host, stakes->Load()));
     ratings = std::make_unique<Ratings>(env, host, dir.Path());
-    ASSERT_TRUE(ratings->Load());
+    ASSERT_TRUE(test::Shown(host, ratings->Load()));
   }
 
   std::unique_ptr<ScenarioRunner> Runner() {
@@ -402,7 +403,7 @@ TEST_F(ScenarioRunTest, ExtendedRandomAndAllStakes) {
 }
 
 TEST_F(ScenarioRunTest, ARunThatFillsTheDiskStopsAtTheFirstFailedAppend) {
-  ASSERT_TRUE(stakes->Append(MakeStake(StakeKind::Manual, 500, Set({1, 2, 3, 4, 5}), 0, "Вручную", registry.Config().data), 1));
+  ASSERT_TRUE(test::Shown(host, stakes->Append(MakeStake(StakeKind::Manual, 500, Set({1, 2, 3, 4, 5}), 0, "Вручную", registry.Config().data), 1)));
   const std::string before = test::ReadBytes(stakes->Path());
   // Room for the separator and ten stakes, and part of the eleventh.
   env.only = stakes->Path();

@@ -15,7 +15,9 @@
 #include "support/draws.h"
 #include "support/number_sets.h"
 #include "support/fault_env.h"
+#include "frame/frame.h"
 #include "support/recording_host.h"
+#include "support/report.h"
 #include "support/temp_dir.h"
 
 namespace px {
@@ -26,6 +28,7 @@ using test::Set;
 using test::Draw;
 using test::FaultEnv;
 using test::ReadBytes;
+using test::Counted;
 using test::RecordingHost;
 using test::TempDir;
 using test::WriteBytes;
@@ -87,16 +90,16 @@ class RatingsTest : public ::testing::Test {
 
 TEST_F(RatingsTest, CommentsDifferingInCaseShareOneEntryThroughChecking) {
   StakeStore store(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(store.Load());
+  ASSERT_TRUE(Report(host, store.Load()));
   const TConfigData config = Prizes();
-  ASSERT_TRUE(store.Append(MakeStake(StakeKind::Scenario, 10, Set({1, 2, 3, 4, 5}), 0, "Ёлка: Line A", config), 1));
-  ASSERT_TRUE(store.Append(MakeStake(StakeKind::Scenario, 10, Set({1, 2, 3, 6, 7}), 0, "ёЛКА: line a", config), 1));
-  ASSERT_TRUE(store.Append(MakeStake(StakeKind::Scenario, 10, Set({8, 9, 10, 6, 7}), 0, "Елка: line a", config), 1));
+  ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Scenario, 10, Set({1, 2, 3, 4, 5}), 0, "Ёлка: Line A", config), 1)));
+  ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Scenario, 10, Set({1, 2, 3, 6, 7}), 0, "ёЛКА: line a", config), 1)));
+  ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Scenario, 10, Set({8, 9, 10, 6, 7}), 0, "Елка: line a", config), 1)));
   DrawArchive archive;
   archive.Append(Draw(10, {1, 2, 3, 4, 5}));
 
   Ratings ratings(Env::Real(), host, dir.Path());
-  EXPECT_EQ(ratings.CheckStakes(store, archive, config), 3);
+  EXPECT_EQ(Counted(host, [&](int* n) { return ratings.CheckStakes(store, archive, config, n); }), 3);
   ASSERT_EQ(ratings.Count(), 2u);  // Е and Ё are different letters
   const RatingEntry* e = ratings.Find("ЁЛКА: LINE A");
   ASSERT_NE(e, nullptr);
@@ -109,7 +112,7 @@ TEST_F(RatingsTest, CommentsDifferingInCaseShareOneEntryThroughChecking) {
   EXPECT_EQ(ReadBytes(path).size(), 2 * kRatingEntrySize);
   EXPECT_EQ(host.panel[5], "Рейтинг: 2");
   // A second pass checks nothing and leaves the rating alone.
-  EXPECT_EQ(ratings.CheckStakes(store, archive, config), 0);
+  EXPECT_EQ(Counted(host, [&](int* n) { return ratings.CheckStakes(store, archive, config, n); }), 0);
   EXPECT_EQ(ratings.Find("ёлка: line a")->stakes, 2);
 }
 
@@ -120,23 +123,23 @@ TEST_F(RatingsTest, StakesCheckedWhileTheSaveFailsReachTheRatingAtTheNextStart) 
   archive.Append(Draw(10, {1, 2, 3, 4, 5}));
   {
     StakeStore store(env, host, dir.Path());
-    ASSERT_TRUE(store.Load());
-    ASSERT_TRUE(store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 5}), 0, "A", config), 1));
+    ASSERT_TRUE(Report(host, store.Load()));
+    ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 5}), 0, "A", config), 1)));
     Ratings ratings(env, host, dir.Path());
-    ASSERT_EQ(ratings.CheckStakes(store, archive, config), 1);
-    ASSERT_TRUE(ratings.Save());
+    ASSERT_EQ(Counted(host, [&](int* n) { return ratings.CheckStakes(store, archive, config, n); }), 1);
+    ASSERT_TRUE(Report(host, ratings.Save()));
   }
   const std::string saved = ReadBytes(path);
   {
     StakeStore store(env, host, dir.Path());
-    ASSERT_TRUE(store.Load());
-    ASSERT_TRUE(store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 6, 7}), 0, "A", config), 1));
-    ASSERT_TRUE(store.Append(MakeStake(StakeKind::Manual, 10, Set({8, 9, 10, 11, 12}), 0, "B", config), 1));
+    ASSERT_TRUE(Report(host, store.Load()));
+    ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 6, 7}), 0, "A", config), 1)));
+    ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 10, Set({8, 9, 10, 11, 12}), 0, "B", config), 1)));
     Ratings ratings(env, host, dir.Path());
-    ratings.Load();
+    Report(host, ratings.Load());
     env.failRename = true;
     env.only = path;
-    EXPECT_EQ(ratings.CheckStakes(store, archive, config), 2);
+    EXPECT_EQ(Counted(host, [&](int* n) { return ratings.CheckStakes(store, archive, config, n); }), 2);
     EXPECT_EQ(host.errors.back(), "Ошибка записи в файл рейтинга!\r\rОтказано в доступе");
     EXPECT_EQ(ReadBytes(path), saved);
     EXPECT_TRUE(env.Exists(RatingsPendingPath(dir.Path())));
@@ -144,11 +147,11 @@ TEST_F(RatingsTest, StakesCheckedWhileTheSaveFailsReachTheRatingAtTheNextStart) 
   // The next start: nothing is left to check, yet the rating gets both stakes.
   env.failRename = false;
   StakeStore store(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(store.Load());
+  ASSERT_TRUE(Report(host, store.Load()));
   Ratings ratings(Env::Real(), host, dir.Path());
-  ratings.Load();
-  EXPECT_TRUE(ratings.Recover(store));
-  EXPECT_EQ(ratings.CheckStakes(store, archive, config), 0);
+  Report(host, ratings.Load());
+  EXPECT_TRUE(Report(host, ratings.Recover(store)));
+  EXPECT_EQ(Counted(host, [&](int* n) { return ratings.CheckStakes(store, archive, config, n); }), 0);
   ASSERT_NE(ratings.Find("A"), nullptr);
   ASSERT_NE(ratings.Find("B"), nullptr);
   EXPECT_EQ(ratings.Find("A")->stakes, 2);
@@ -156,21 +159,21 @@ TEST_F(RatingsTest, StakesCheckedWhileTheSaveFailsReachTheRatingAtTheNextStart) 
   EXPECT_EQ(ratings.Find("B")->stakes, 1);
   EXPECT_FALSE(Env::Real().Exists(RatingsPendingPath(dir.Path())));
   Ratings back(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(back.Read());
+  ASSERT_TRUE(Report(host, back.Read()));
   EXPECT_EQ(back.Count(), 2u);
   // Nothing owed: a later start leaves the rating alone.
-  EXPECT_TRUE(ratings.Recover(store));
+  EXPECT_TRUE(Report(host, ratings.Recover(store)));
   EXPECT_EQ(ratings.Find("A")->stakes, 2);
 
   // Without room even for the mark, nothing is checked and nothing is lost.
-  ASSERT_TRUE(store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 13, 14, 15}), 0, "B", config), 1));
+  ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 13, 14, 15}), 0, "B", config), 1)));
   FaultEnv full;
   full.failOpen = true;
   full.only = RatingsPendingPath(dir.Path());
   Ratings blocked(full, host, dir.Path());
-  blocked.Load();
-  EXPECT_EQ(blocked.CheckStakes(store, archive, config), 0);
-  EXPECT_EQ(ratings.CheckStakes(store, archive, config), 1);
+  Report(host, blocked.Load());
+  EXPECT_EQ(Counted(host, [&](int* n) { return blocked.CheckStakes(store, archive, config, n); }), 0);
+  EXPECT_EQ(Counted(host, [&](int* n) { return ratings.CheckStakes(store, archive, config, n); }), 1);
   EXPECT_EQ(ratings.Find("B")->stakes, 2);
 }
 
@@ -186,14 +189,14 @@ TEST_F(RatingsTest, DuringARunTheRatingIsWrittenOncePerPassWaitsForTheDiskAtTheE
   };
   {
     StakeStore store(env, host, dir.Path());
-    ASSERT_TRUE(store.Load());
+    ASSERT_TRUE(Report(host, store.Load()));
     Ratings ratings(env, host, dir.Path());
     ratings.BeginRun();
     // One pass of three checks, each reaching the rating: nothing is written
     // yet, and the mark keeps the stakes owed.
     for (const char* comment : {"A", "B", "C"}) {
-      ASSERT_TRUE(store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 6, 7}), 0, comment, config), 1));
-      ASSERT_EQ(ratings.CheckStakes(store, archive, config), 1);
+      ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 6, 7}), 0, comment, config), 1)));
+      ASSERT_EQ(Counted(host, [&](int* n) { return ratings.CheckStakes(store, archive, config, n); }), 1);
     }
     EXPECT_EQ(ratings.Find("C")->stakes, 1);
     EXPECT_EQ(written(), 0);
@@ -201,33 +204,33 @@ TEST_F(RatingsTest, DuringARunTheRatingIsWrittenOncePerPassWaitsForTheDiskAtTheE
     EXPECT_TRUE(env.Exists(pending));
     // The end of the pass: one write through a temporary file, no wait, and
     // the mark stays until the run ends.
-    ASSERT_TRUE(ratings.SyncRun());
+    ASSERT_TRUE(Report(host, ratings.SyncRun()));
     EXPECT_EQ(written(), 1);
     EXPECT_EQ(std::count(env.lazyWrites.begin(), env.lazyWrites.end(), path), 0);  // renamed over it
     EXPECT_TRUE(env.syncs.empty());
     EXPECT_TRUE(env.Exists(pending));
     Ratings onDisk(Env::Real(), host, dir.Path());
-    ASSERT_TRUE(onDisk.Read());
+    ASSERT_TRUE(Report(host, onDisk.Read()));
     EXPECT_EQ(onDisk.Count(), 3u);
     // A pass with nothing checked writes nothing.
-    ASSERT_TRUE(ratings.SyncRun());
+    ASSERT_TRUE(Report(host, ratings.SyncRun()));
     EXPECT_EQ(written(), 1);
     // The end of the run: one wait, and the mark goes.
-    ASSERT_TRUE(ratings.EndRun());
+    ASSERT_TRUE(Report(host, ratings.EndRun()));
     EXPECT_EQ(env.syncs, std::vector<std::string>{path});
     EXPECT_FALSE(env.Exists(pending));
     // The next run checks once and "crashes" before its end: the mark is
     // there for the next start.
     ratings.BeginRun();
-    ASSERT_TRUE(store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 7}), 0, "A", config), 1));
-    ASSERT_EQ(ratings.CheckStakes(store, archive, config), 1);
+    ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 7}), 0, "A", config), 1)));
+    ASSERT_EQ(Counted(host, [&](int* n) { return ratings.CheckStakes(store, archive, config, n); }), 1);
     EXPECT_TRUE(env.Exists(pending));
   }
   StakeStore store(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(store.Load());
+  ASSERT_TRUE(Report(host, store.Load()));
   Ratings restarted(Env::Real(), host, dir.Path());
-  restarted.Load();
-  EXPECT_TRUE(restarted.Recover(store));
+  Report(host, restarted.Load());
+  EXPECT_TRUE(Report(host, restarted.Recover(store)));
   ASSERT_NE(restarted.Find("A"), nullptr);
   EXPECT_EQ(restarted.Find("A")->stakes, 2);
   EXPECT_FALSE(Env::Real().Exists(pending));
@@ -235,19 +238,19 @@ TEST_F(RatingsTest, DuringARunTheRatingIsWrittenOncePerPassWaitsForTheDiskAtTheE
   // A sync that fails is told, and the stakes stay owed.
   FaultEnv failing;
   Ratings ratings(failing, host, dir.Path());
-  ratings.Load();
+  Report(host, ratings.Load());
   ratings.BeginRun();
-  ASSERT_TRUE(store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 8}), 0, "D", config), 1));
-  ASSERT_EQ(ratings.CheckStakes(store, archive, config), 1);
+  ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 8}), 0, "D", config), 1)));
+  ASSERT_EQ(Counted(host, [&](int* n) { return ratings.CheckStakes(store, archive, config, n); }), 1);
   failing.failFlush = true;
   failing.only = path;
-  EXPECT_FALSE(ratings.EndRun());
+  EXPECT_FALSE(Report(host, ratings.EndRun()));
   EXPECT_EQ(host.errors.back(), "Ошибка записи в файл рейтинга!\r\rОшибка ввода-вывода");
   EXPECT_TRUE(Env::Real().Exists(pending));
   // Out of the run, saves wait for the disk again.
   failing.failFlush = false;
   const size_t lazy = failing.lazyWrites.size();
-  EXPECT_TRUE(ratings.Sort());
+  EXPECT_TRUE(Report(host, ratings.Sort()));
   EXPECT_EQ(failing.lazyWrites.size(), lazy);
   EXPECT_FALSE(Env::Real().Exists(pending));
 }
@@ -255,20 +258,20 @@ TEST_F(RatingsTest, DuringARunTheRatingIsWrittenOncePerPassWaitsForTheDiskAtTheE
 TEST_F(RatingsTest, PartlyFailedCheckingStillSavesWhatWasChecked) {
   FailingProgressHost failing;
   StakeStore store(Env::Real(), failing, dir.Path());
-  ASSERT_TRUE(store.Load());
+  ASSERT_TRUE(Report(host, store.Load()));
   const TConfigData config = Prizes();
   for (int i = 0; i < 3; ++i)
-    ASSERT_TRUE(store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 5}), 0, "A", config), 1));
+    ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 5}), 0, "A", config), 1)));
   DrawArchive archive;
   archive.Append(Draw(10, {1, 2, 3, 4, 5}));
 
   Ratings ratings(Env::Real(), failing, dir.Path());
-  const int checked = ratings.CheckStakes(store, archive, config);
+  const int checked = Counted(failing, [&](int* n) { return ratings.CheckStakes(store, archive, config, n); });
   ASSERT_FALSE(failing.inner.errors.empty());
   ASSERT_GE(checked, 1);
   ASSERT_LT(checked, 3);
   Ratings back(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(back.Read());
+  ASSERT_TRUE(Report(host, back.Read()));
   ASSERT_EQ(back.Count(), 1u);
   EXPECT_EQ(back.Entries()[0].stakes, checked);
 }
@@ -305,7 +308,7 @@ TEST_F(RatingsTest, FileEntriesReadBackFieldByField) {
   WriteBytes(path, ReadBytes(path).substr(0, kRatingEntrySize) + bytes);
 
   Ratings ratings(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(ratings.Read());
+  ASSERT_TRUE(Report(host, ratings.Read()));
   ASSERT_EQ(ratings.Count(), 2u);
   const RatingEntry& e = ratings.Entries()[0];
   EXPECT_EQ(e.comment, "Строка 1 @ EXCL:3");
@@ -326,11 +329,11 @@ TEST_F(RatingsTest, LongCommentsAreCutToTheEntry) {
   std::string longer;
   for (int i = 0; i < 300; ++i) longer += "Я";
   ratings.AddStake(Checked(longer, 1, 0));
-  ASSERT_TRUE(ratings.Save());
+  ASSERT_TRUE(Report(host, ratings.Save()));
   ratings.AddStake(Checked(longer, 1, 0));
   EXPECT_EQ(ratings.Count(), 1u);
   Ratings back(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(back.Read());
+  ASSERT_TRUE(Report(host, back.Read()));
   EXPECT_EQ(Utf8ToCp1251(back.Entries()[0].comment).size(), kRatingCommentBytes);
   EXPECT_NE(back.Find(longer), nullptr);
 }
@@ -340,7 +343,7 @@ TEST_F(RatingsTest, TornFileIsReadWholeAndRepairedByTheWritersStartAfterACopy) {
       EncodeRatingEntries({Entry("B", 2, {2, 0, 0, 0, 0, 0}, 0), Entry("A", 1, {1, 0, 0, 0, 0, 0}, 0)}) + "abc";
   WriteBytes(path, torn);
   Ratings ratings(Env::Real(), host, dir.Path());
-  EXPECT_TRUE(ratings.Read());
+  EXPECT_TRUE(Report(host, ratings.Read()));
   EXPECT_TRUE(host.errors.empty());
   EXPECT_EQ(ratings.Damage(), "неполная запись в конце файла (3 байт)");
   EXPECT_EQ(Comments(ratings.Entries()), (std::vector<std::string>{"B", "A"}));
@@ -349,7 +352,7 @@ TEST_F(RatingsTest, TornFileIsReadWholeAndRepairedByTheWritersStartAfterACopy) {
   FaultEnv env;
   env.now = std::chrono::system_clock::from_time_t(0);
   Ratings loaded(env, host, dir.Path());
-  EXPECT_TRUE(loaded.Load());
+  EXPECT_TRUE(Report(host, loaded.Load()));
   EXPECT_TRUE(loaded.Damage().empty());
   std::string backup;
   for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
@@ -372,18 +375,18 @@ TEST_F(RatingsTest, ATornFileIsNotRewrittenWhenItsCopyFails) {
   env.failOpen = true;
   env.only = ".bak";
   Ratings ratings(env, host, dir.Path());
-  ratings.Load();
+  Report(host, ratings.Load());
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_EQ(host.errors[0], "Ошибка записи в файл рейтинга!\r\rОтказано в доступе");
   EXPECT_TRUE(host.warnings.empty());
   EXPECT_EQ(ReadBytes(path), torn);
   ratings.AddStake(Checked("A", 2, 0));
-  EXPECT_FALSE(ratings.Save());
+  EXPECT_FALSE(Report(host, ratings.Save()));
   EXPECT_EQ(ReadBytes(path), torn);
   EXPECT_EQ(ratings.Unsaved(), 1);
   // Once the copy can be made the save goes through.
   env.failOpen = false;
-  EXPECT_TRUE(ratings.Save());
+  EXPECT_TRUE(Report(host, ratings.Save()));
   EXPECT_EQ(ReadBytes(path).size(), kRatingEntrySize);
 }
 
@@ -408,21 +411,23 @@ TEST_F(RatingsTest, RecoverDoesNotRebuildFromAStakesFileJustRepaired) {
   WriteBytes(pending, "");
   auto rated = [&] {
     Ratings back(Env::Real(), host, dir.Path());
-    back.Read();
+    Report(host, back.Read());
     return back.Find("A") ? back.Find("A")->stakes : -1;
   };
 
+  // As the tool (no question) and the program (asked, the answer is no)
+  // start: the stakes file repaired, then the rating.
   for (bool ask : {false, true}) {
     SCOPED_TRACE(ask);
     WriteBytes(stakesPath, stakes + "torn");
     WriteBytes(path, behind);
     host.Reset();
-    StakeStore store(Env::Real(), host, dir.Path());
-    ASSERT_TRUE(store.Load());
+    TFormMain frame(host, Env::Real(), dir.Path(), dir.File(kDataBaseName), {});
+    ASSERT_TRUE(frame.OpenStakes(TTemplateMain::Failure::Report));
+    StakeStore& store = *frame.Stakes();
     ASSERT_TRUE(store.Repaired());
-    Ratings ratings(Env::Real(), host, dir.Path());
-    ratings.Load();
-    EXPECT_FALSE(ratings.Recover(store, ask));  // asked: the answer is no
+    frame.LoadRatings(ask);
+    Ratings& ratings = *frame.RatingsStore();
     EXPECT_TRUE(ratings.Behind());
     EXPECT_EQ(ratings.Find("A")->stakes, 1);
     EXPECT_TRUE(Env::Real().Exists(pending));
@@ -444,7 +449,7 @@ TEST_F(RatingsTest, RecoverDoesNotRebuildFromAStakesFileJustRepaired) {
     // stays.
     DrawArchive archive;
     archive.Append(Draw(10, {1, 2, 3, 4, 5}));
-    EXPECT_EQ(ratings.CheckStakes(store, archive, config), 1);
+    EXPECT_EQ(Counted(host, [&](int* n) { return ratings.CheckStakes(store, archive, config, n); }), 1);
     EXPECT_EQ(rated(), 2);
     EXPECT_TRUE(Env::Real().Exists(pending));
     EXPECT_TRUE(ratings.Behind());
@@ -455,12 +460,10 @@ TEST_F(RatingsTest, RecoverDoesNotRebuildFromAStakesFileJustRepaired) {
   WriteBytes(path, behind);
   host.answers = {true};
   {
-    StakeStore store(Env::Real(), host, dir.Path());
-    ASSERT_TRUE(store.Load());
-    Ratings ratings(Env::Real(), host, dir.Path());
-    ratings.Load();
-    EXPECT_TRUE(ratings.Recover(store, true));
-    EXPECT_FALSE(ratings.Behind());
+    TFormMain frame(host, Env::Real(), dir.Path(), dir.File(kDataBaseName), {});
+    ASSERT_TRUE(frame.OpenStakes(TTemplateMain::Failure::Report));
+    frame.LoadRatings(true);
+    EXPECT_FALSE(frame.RatingsStore()->Behind());
   }
   EXPECT_EQ(rated(), 2);
   EXPECT_FALSE(Env::Real().Exists(pending));
@@ -470,12 +473,12 @@ TEST_F(RatingsTest, RecoverDoesNotRebuildFromAStakesFileJustRepaired) {
   WriteBytes(pending, "");
   host.Reset();
   StakeStore store(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(store.Load());
+  ASSERT_TRUE(Report(host, store.Load()));
   EXPECT_FALSE(store.Repaired());
   Ratings ratings(Env::Real(), host, dir.Path());
-  ratings.Load();
+  Report(host, ratings.Load());
   EXPECT_TRUE(ratings.Behind());
-  EXPECT_TRUE(ratings.Recover(store));
+  EXPECT_TRUE(Report(host, ratings.Recover(store)));
   EXPECT_FALSE(ratings.Behind());
   EXPECT_TRUE(host.warnings.empty());
   EXPECT_EQ(rated(), 2);
@@ -485,8 +488,8 @@ TEST_F(RatingsTest, ItsOwnMarkDoesNotMakeARatingBehind) {
   FaultEnv env;
   const TConfigData config = Prizes();
   StakeStore store(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(store.Load());
-  ASSERT_TRUE(store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 5}), 0, "A", config), 1));
+  ASSERT_TRUE(Report(host, store.Load()));
+  ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 5}), 0, "A", config), 1)));
   DrawArchive archive;
   archive.Append(Draw(10, {1, 2, 3, 6, 7}));
   Ratings ratings(env, host, dir.Path());
@@ -495,7 +498,7 @@ TEST_F(RatingsTest, ItsOwnMarkDoesNotMakeARatingBehind) {
   // Its save fails: the mark stays on disk, but this rating holds the stake.
   env.failRename = true;
   env.only = path;
-  ratings.CheckStakes(store, archive, config);
+  Report(host, ratings.CheckStakes(store, archive, config));
   EXPECT_TRUE(RatingsBehind(env, dir.Path()));
   EXPECT_FALSE(ratings.Behind());
   EXPECT_EQ(ratings.Find("A")->stakes, 1);
@@ -508,11 +511,11 @@ TEST_F(RatingsTest, FailedSaveKeepsThePreviousFile) {
   FaultEnv env;
   Ratings ratings(env, host, dir.Path());
   ratings.AddStake(Checked("A", 2, 0));
-  ASSERT_TRUE(ratings.Save());
+  ASSERT_TRUE(Report(host, ratings.Save()));
   const std::string before = ReadBytes(path);
   ratings.AddStake(Checked("B", 2, 0));
   env.failRename = true;
-  EXPECT_FALSE(ratings.Save());
+  EXPECT_FALSE(Report(host, ratings.Save()));
   EXPECT_EQ(host.errors.back(), "Ошибка записи в файл рейтинга!\r\rОтказано в доступе");
   EXPECT_EQ(ReadBytes(path), before);
   EXPECT_EQ(ratings.Unsaved(), 1);
@@ -569,12 +572,8 @@ TEST(RatingCsvTest, MatchesTheExportFormatByteForByte) {
   RecordingHost host;
   Ratings ratings(Env::Real(), host, dir.Path());
   ratings.AddStake(Checked("Q", 1, 0));
-  host.files.push_back(std::nullopt);
-  EXPECT_FALSE(ratings.ExportCsv());
-  host.files.push_back(dir.File("out.csv"));
-  EXPECT_TRUE(ratings.ExportCsv());
+  ratings.ExportCsvTo(dir.File("out.csv"));
   EXPECT_EQ(ReadBytes(dir.File("out.csv")), RatingsCsvText(ratings.Entries()));
-  EXPECT_NE(std::find(host.statuses.begin(), host.statuses.end(), "Экспорт в CSV-файл..."), host.statuses.end());
 }
 
 TEST(RatingSortTest, DefaultOrderIsAverageDescendingThenCommentIgnoringCase) {
@@ -592,7 +591,7 @@ TEST(RatingSortTest, DefaultOrderIsAverageDescendingThenCommentIgnoringCase) {
   RecordingHost host;
   Ratings ratings(Env::Real(), host, dir.Path());
   WriteBytes(ratings.Path(), EncodeRatingEntries(entries));
-  ASSERT_TRUE(ratings.Load());
+  ASSERT_TRUE(Report(host, ratings.Load()));
   EXPECT_EQ(Comments(ratings.Entries()), (std::vector<std::string>{"третья", "треть", "apple", "Banana", "елка",
                                                                    "Ёлка", "жук", "ноль"}));
   // Sorting saved the order.
@@ -602,15 +601,15 @@ TEST(RatingSortTest, DefaultOrderIsAverageDescendingThenCommentIgnoringCase) {
   EXPECT_NE(std::find(host.statuses.begin(), host.statuses.end(), "Сортировка рейтинга..."), host.statuses.end());
 
   ratings.SetSortOrder({3, false});
-  ASSERT_TRUE(ratings.Sort());
+  ASSERT_TRUE(Report(host, ratings.Sort()));
   EXPECT_EQ(Comments(ratings.Entries()), (std::vector<std::string>{"apple", "Banana", "елка", "Ёлка", "жук", "треть",
                                                                    "третья", "ноль"}));
   ratings.SetSortOrder({0, true});
-  ASSERT_TRUE(ratings.Sort());
+  ASSERT_TRUE(Report(host, ratings.Sort()));
   EXPECT_EQ(Comments(ratings.Entries()), (std::vector<std::string>{"третья", "треть", "ноль", "жук", "Ёлка", "елка",
                                                                    "Banana", "apple"}));
   ratings.SetSortOrder({1, true});
-  ASSERT_TRUE(ratings.Sort());
+  ASSERT_TRUE(Report(host, ratings.Sort()));
   EXPECT_EQ(Comments(ratings.Entries()), (std::vector<std::string>{"треть", "Banana", "елка", "третья", "жук", "apple",
                                                                    "Ёлка", "ноль"}));
 }
@@ -643,46 +642,64 @@ TEST(RatingSortTest, EveryColumnIsAStrictWeakOrdering) {
 
 TEST_F(RatingsTest, RebuildAfterDeletingAllStakes) {
   StakeStore store(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(store.Load());
+  ASSERT_TRUE(Report(host, store.Load()));
   const TConfigData config = Prizes();
-  ASSERT_TRUE(store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 5}), 0, "A", config), 1));
-  ASSERT_TRUE(store.Append(MakeStake(StakeKind::Manual, 11, Set({1, 2, 3, 4, 5}), 0, "B", config), 1));
+  ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 5}), 0, "A", config), 1)));
+  ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 11, Set({1, 2, 3, 4, 5}), 0, "B", config), 1)));
   DrawArchive archive;
   archive.Append(Draw(10, {1, 2, 3, 4, 5}));
   Ratings ratings(Env::Real(), host, dir.Path());
-  ASSERT_EQ(ratings.CheckStakes(store, archive, config), 1);
+  ASSERT_EQ(Counted(host, [&](int* n) { return ratings.CheckStakes(store, archive, config, n); }), 1);
   ratings.AddStake(Checked("Удалённая", 2, 0));  // a contribution of a stake deleted long ago
-  ASSERT_TRUE(ratings.Sort());
+  ASSERT_TRUE(Report(host, ratings.Sort()));
   ASSERT_EQ(ratings.Count(), 2u);
 
   // Rebuilding from what is still there drops the deleted stake's entry.
-  host.answers = {true};
-  ASSERT_TRUE(ratings.Rebuild(store));
+  ASSERT_TRUE(Report(host, ratings.Rebuild(store)));
   EXPECT_EQ(Comments(ratings.Entries()), std::vector<std::string>{"A"});
 
-  ASSERT_TRUE(store.DeleteRows(1, store.RecordCount()));
+  ASSERT_TRUE(Report(host, store.DeleteRows(1, store.RecordCount())));
   ASSERT_EQ(store.RecordCount(), 0);
-  const std::string saved = ReadBytes(path);
-  host.questions.clear();
-  host.answers = {false};
-  EXPECT_FALSE(ratings.Rebuild(store));
-  ASSERT_EQ(host.questions.size(), 1u);
-  EXPECT_EQ(host.questions[0],
-            "Пересчитать рейтинг только по текущим ставкам?\r\rНакопленные ранее данные по удаленным ставкам будут "
-            "потеряны.");
-  EXPECT_EQ(ratings.Count(), 1u);
-  EXPECT_EQ(ReadBytes(path), saved);
-
-  host.answers = {true};
-  ASSERT_TRUE(ratings.Rebuild(store));
+  ASSERT_TRUE(Report(host, ratings.Rebuild(store)));
   EXPECT_EQ(ratings.Count(), 0u);
   EXPECT_EQ(ReadBytes(path), "");
   EXPECT_EQ(host.panel[5], "Рейтинг: 0");
   EXPECT_NE(std::find(host.statuses.begin(), host.statuses.end(), "Обновление рейтинга..."), host.statuses.end());
+  EXPECT_TRUE(host.errors.empty());
+}
+
+// RatingsRefresh asks before it drops what deleted stakes left in the rating.
+TEST_F(RatingsTest, TheRebuildCommandAsksFirstWhenEntriesWouldBeLost) {
+  {
+    StakeStore store(Env::Real(), host, dir.Path());
+    ASSERT_TRUE(Report(host, store.Load()));
+    ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 5}), 0, "A", Prizes()), 1)));
+  }
+  {
+    Ratings ratings(Env::Real(), host, dir.Path());
+    ratings.AddStake(Checked("Удалённая", 2, 0));
+    ASSERT_TRUE(Report(host, ratings.Save()));
+  }
+  const std::string saved = ReadBytes(path);
+  TFormMain frame(host, Env::Real(), dir.Path(), dir.File(kDataBaseName), {});
+  ASSERT_TRUE(frame.OpenStakes(TTemplateMain::Failure::Report));
+  frame.LoadRatings();
+  host.answers = {false};
+  EXPECT_FALSE(frame.RatingsRebuild());
+  ASSERT_EQ(host.questions.size(), 1u);
+  EXPECT_EQ(host.questions[0],
+            "Пересчитать рейтинг только по текущим ставкам?\r\rНакопленные ранее данные по удаленным ставкам будут "
+            "потеряны.");
+  EXPECT_EQ(frame.RatingsStore()->Count(), 1u);
+  EXPECT_EQ(ReadBytes(path), saved);
+
+  host.answers = {true};
+  ASSERT_TRUE(frame.RatingsRebuild());
+  EXPECT_EQ(frame.RatingsStore()->Count(), 0u);  // stake A is not checked yet
 
   // Nothing to lose: no question.
   host.questions.clear();
-  EXPECT_TRUE(ratings.Rebuild(store));
+  EXPECT_TRUE(frame.RatingsRebuild());
   EXPECT_TRUE(host.questions.empty());
   EXPECT_TRUE(host.errors.empty());
 }
@@ -714,7 +731,7 @@ TEST_F(RatingsTest, StakesAddedToDamagedEntriesSaturate) {
   const RatingEntry high = Entry("прибыль", 3, {0, 0, 0, 0, 0, 3}, INT64_MAX - 5);
   WriteBytes(path, EncodeRatingEntries({low, high}));
   Ratings ratings(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(ratings.Read());
+  ASSERT_TRUE(Report(host, ratings.Read()));
   ratings.AddStake(Checked("убыток", 5, -10));
   ratings.AddStake(Checked("убыток", 0, -10));
   ratings.AddStake(Checked("прибыль", 5, 1000000000));

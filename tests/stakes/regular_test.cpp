@@ -116,12 +116,12 @@ TEST(RegularStake, FileLoadSaveDeleteAndATornEnd) {
   test::TempDir dir;
   test::RecordingHost host;
   RegularStakes rules(Env::Real(), host, dir.Path());
-  EXPECT_TRUE(rules.Load());  // no file: no rules, no box
+  EXPECT_TRUE(Report(host, rules.Load()));  // no file: no rules, no box
   EXPECT_EQ(rules.Count(), 0);
   rules.Add(Rule("a", {1, 2, 3, 4, 5}, 1));
   rules.Add(Rule("b", {6, 7, 8, 9, 10}, -2));
   rules.Add(Rule("c", {11, 12, 13, 14, 15}, 5));
-  ASSERT_TRUE(rules.Save());
+  ASSERT_TRUE(Report(host, rules.Save()));
   EXPECT_EQ(test::ReadBytes(RegularsPath(dir.Path())).size(), 3 * kRegularRecordSize);
 
   rules.Delete(1);
@@ -130,7 +130,7 @@ TEST(RegularStake, FileLoadSaveDeleteAndATornEnd) {
   EXPECT_EQ(test::ErrorText([&] { rules.Delete(-1); }), "Запись со индексом -1 в файле данных не найдена!");
 
   RegularStakes again(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(again.Load());
+  ASSERT_TRUE(Report(host, again.Load()));
   ASSERT_EQ(again.Count(), 3);
   EXPECT_EQ(again.At(1), Rule("b", {6, 7, 8, 9, 10}, -2));
   EXPECT_TRUE(host.errors.empty());
@@ -138,7 +138,7 @@ TEST(RegularStake, FileLoadSaveDeleteAndATornEnd) {
   // A torn end: a reader takes the whole records and changes nothing.
   const std::string torn = test::ReadBytes(RegularsPath(dir.Path())).substr(0, 2 * kRegularRecordSize + 100);
   test::WriteBytes(RegularsPath(dir.Path()), torn);
-  EXPECT_TRUE(again.Load(RecordAccess::Read));
+  EXPECT_TRUE(Report(host, again.Load(RecordAccess::Read)));
   EXPECT_TRUE(host.errors.empty());
   EXPECT_TRUE(host.warnings.empty());
   EXPECT_EQ(again.Damage(), "неполная запись в конце файла (100 байт)");
@@ -151,7 +151,7 @@ TEST(RegularStake, FileLoadSaveDeleteAndATornEnd) {
   test::FaultEnv env;
   env.now = std::chrono::system_clock::from_time_t(0);
   RegularStakes writer(env, host, dir.Path());
-  EXPECT_TRUE(writer.Load());
+  EXPECT_TRUE(Report(host, writer.Load()));
   EXPECT_TRUE(writer.Damage().empty());
   ASSERT_EQ(writer.Count(), 2);
   std::string backup;
@@ -170,19 +170,19 @@ TEST(RegularStake, FileLoadSaveDeleteAndATornEnd) {
   test::WriteBytes(RegularsPath(dir.Path()), torn);
   env.failOpen = true;
   env.only = ".bak";
-  EXPECT_FALSE(writer.Load());
+  EXPECT_FALSE(Report(host, writer.Load()));
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_EQ(host.errors[0], "Ошибка записи в файл регулярных ставок!\r\rОтказано в доступе");
   EXPECT_EQ(test::ReadBytes(RegularsPath(dir.Path())), torn);
   EXPECT_EQ(writer.Count(), 2);
-  EXPECT_FALSE(writer.Save());
+  EXPECT_FALSE(Report(host, writer.Save()));
   EXPECT_EQ(test::ReadBytes(RegularsPath(dir.Path())), torn);
 
   // An unreadable file (a folder in its place) leaves the rules in memory.
   host.errors.clear();
   std::filesystem::remove(RegularsPath(dir.Path()));
   std::filesystem::create_directory(RegularsPath(dir.Path()));
-  EXPECT_FALSE(again.Load());
+  EXPECT_FALSE(Report(host, again.Load()));
   EXPECT_EQ(host.errors.size(), 1u);
   EXPECT_EQ(again.Count(), 2);
   again.Release();

@@ -19,6 +19,7 @@
 #include "support/number_sets.h"
 #include "support/fault_env.h"
 #include "support/recording_host.h"
+#include "support/report.h"
 #include "support/temp_dir.h"
 
 namespace px {
@@ -29,6 +30,7 @@ using test::Set;
 using test::Draw;
 using test::FaultEnv;
 using test::ReadBytes;
+using test::Counted;
 using test::RecordingHost;
 using test::TempDir;
 using test::WriteBytes;
@@ -70,10 +72,10 @@ class StakeStoreTest : public ::testing::Test {
 TEST_F(StakeStoreTest, RecordsAreTheHandBuiltBytesAfterReopening) {
   {
     StakeStore store(Env::Real(), host, dir.Path());
-    ASSERT_TRUE(store.Load());
+    ASSERT_TRUE(Report(host, store.Load()));
     StakeRecord stake = MakeStake(StakeKind::Manual, 1234, Set({3, 7, 11, 20, 25, 30, 36}), 42, "Тест", Prizes());
-    ASSERT_TRUE(store.Append(stake, 1));
-    ASSERT_TRUE(store.Append(SeparatorRecord(), 1));
+    ASSERT_TRUE(Report(host, store.Append(stake, 1)));
+    ASSERT_TRUE(Report(host, store.Append(SeparatorRecord(), 1)));
     StakeRecord checked;
     checked.kind = static_cast<uint8_t>(StakeKind::Scenario);
     checked.drawNumber = 7;
@@ -83,12 +85,12 @@ TEST_F(StakeStoreTest, RecordsAreTheHandBuiltBytesAfterReopening) {
     checked.drawNumbers = {5, 9, 1, 30, 2};
     checked.matches = Set({1, 2, 5});
     checked.profit = 235000;
-    ASSERT_TRUE(store.WriteRecord(checked, 0, true));
+    ASSERT_TRUE(Report(host, store.WriteRecord(checked, 0, true)));
   }
   EXPECT_TRUE(host.errors.empty());
 
   StakeStore store(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(store.Load());
+  ASSERT_TRUE(Report(host, store.Load()));
   ASSERT_EQ(store.RecordCount(), 3);
   const std::string file = ReadBytes(path);
   ASSERT_EQ(file.size(), 3 * kStakeRecordSize);
@@ -208,19 +210,19 @@ TEST(StakeRecordTest, NumbersAreValidatedAsTheStakeDialogDoes) {
 
 TEST_F(StakeStoreTest, AppendForConsecutiveDrawsFollowsTheSeparatorRules) {
   StakeStore store(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(store.Load());
+  ASSERT_TRUE(Report(host, store.Load()));
   // Into an empty file: no blank row before the first stake.
-  ASSERT_TRUE(store.Append(Manual(10, Set({1, 2, 3, 4, 5})), 2));
+  ASSERT_TRUE(Report(host, store.Append(Manual(10, Set({1, 2, 3, 4, 5})), 2)));
   EXPECT_EQ(Rows(store), (std::vector<int32_t>{10, 0, 11}));
 
   store.Clear();
-  ASSERT_TRUE(store.Append(Manual(5, Set({1, 2, 3, 4, 5})), 1));
-  ASSERT_TRUE(store.Append(Manual(20, Set({6, 7, 8, 9, 10})), 3));
+  ASSERT_TRUE(Report(host, store.Append(Manual(5, Set({1, 2, 3, 4, 5})), 1)));
+  ASSERT_TRUE(Report(host, store.Append(Manual(20, Set({6, 7, 8, 9, 10})), 3)));
   EXPECT_EQ(Rows(store), (std::vector<int32_t>{5, 0, 20, 0, 21, 0, 22}));
 
   store.Clear();
-  ASSERT_TRUE(store.Append(SeparatorRecord(), 1));
-  ASSERT_TRUE(store.Append(Manual(20, Set({6, 7, 8, 9, 10})), 3));
+  ASSERT_TRUE(Report(host, store.Append(SeparatorRecord(), 1)));
+  ASSERT_TRUE(Report(host, store.Append(Manual(20, Set({6, 7, 8, 9, 10})), 3)));
   EXPECT_EQ(Rows(store), (std::vector<int32_t>{0, 20, 0, 21, 0, 22}));
   const auto all = Records(store);
   EXPECT_EQ(all[2], SeparatorRecord());
@@ -232,36 +234,37 @@ TEST_F(StakeStoreTest, AppendForConsecutiveDrawsFollowsTheSeparatorRules) {
 TEST_F(StakeStoreTest, CheckedStakesAndClosedFilesAreRefused) {
   StakeStore store(Env::Real(), host, dir.Path());
   StakeRecord r = Manual(5, Set({1, 2, 3, 4, 5}));
-  EXPECT_FALSE(store.Append(r, 1));
+  EXPECT_FALSE(Report(host, store.Append(r, 1)));
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_EQ(host.errors[0], "Ошибка добавления записи в файл ставок!\r\rФайл ставок не открыт!");
-  ASSERT_TRUE(store.Load());
+  ASSERT_TRUE(Report(host, store.Load()));
   r.checked = 1;
-  EXPECT_FALSE(store.Append(r, 3));
+  EXPECT_FALSE(Report(host, store.Append(r, 3)));
   EXPECT_EQ(host.errors.back(),
             "Ошибка добавления записи в файл ставок!\r\rДобавление в конец файла уже проверенной ставки!");
   EXPECT_EQ(store.RecordCount(), 0);
 
-  // Reading past the end reports the index and gives a zero-filled record.
-  const StakeRecord missing = store.ReadRecord(3);
-  EXPECT_EQ(host.errors.back(),
-            "Ошибка чтения записи из файла ставок!\r\rЗапись со индексом 3 в файле данных не найдена!");
-  EXPECT_EQ(missing.version, 0);
-  EXPECT_EQ(missing.matches.count, 0);
-  EXPECT_FALSE(store.WriteRecord(SeparatorRecord(), 1));
+  // Reading past the end is an error naming the index.
+  try {
+    store.ReadRecord(3);
+    ADD_FAILURE() << "a record past the end was read";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "Ошибка чтения записи из файла ставок!\r\rЗапись со индексом 3 в файле данных не найдена!");
+  }
+  EXPECT_FALSE(Report(host, store.WriteRecord(SeparatorRecord(), 1)));
   EXPECT_EQ(host.errors.back(),
             "Ошибка добавления записи в файл ставок!\r\rЗапись со индексом 1 в файле данных не найдена!");
 }
 
 TEST_F(StakeStoreTest, ReadsFollowWritesThroughTheCache) {
   StakeStore store(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(store.Load());
-  ASSERT_TRUE(store.Append(Manual(1, Set({1, 2, 3, 4, 5})), 1));
+  ASSERT_TRUE(Report(host, store.Load()));
+  ASSERT_TRUE(Report(host, store.Append(Manual(1, Set({1, 2, 3, 4, 5})), 1)));
   EXPECT_EQ(store.ReadRecord(-1, true).drawNumber, 1);
-  ASSERT_TRUE(store.Append(Manual(2, Set({1, 2, 3, 4, 5})), 1));
+  ASSERT_TRUE(Report(host, store.Append(Manual(2, Set({1, 2, 3, 4, 5})), 1)));
   EXPECT_EQ(store.ReadRecord(-1, true).drawNumber, 2);
   EXPECT_EQ(store.ReadRecord(0).drawNumber, 1);
-  ASSERT_TRUE(store.WriteRecord(Manual(9, Set({1, 2, 3, 4, 5})), 0));
+  ASSERT_TRUE(Report(host, store.WriteRecord(Manual(9, Set({1, 2, 3, 4, 5})), 0)));
   EXPECT_EQ(store.ReadRecord(0).drawNumber, 9);
   EXPECT_EQ(store.ReadRecord(-2, true).drawNumber, 9);
 }
@@ -274,16 +277,16 @@ class CountingSink final : public RatingsSink {
 
 TEST_F(StakeStoreTest, CheckingSetsMatchesAndProfitOnce) {
   StakeStore store(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(store.Load());
+  ASSERT_TRUE(Report(host, store.Load()));
   const TConfigData config = Prizes();
-  ASSERT_TRUE(store.Append(Manual(100, Set({30, 2, 17, 4, 9, 11, 36}), config), 1));  // 3 matches
-  ASSERT_TRUE(store.Append(Manual(101, Set({1, 2, 3, 4, 5}), config), 1));           // no such draw yet
-  ASSERT_TRUE(store.Append(SeparatorRecord(), 1));
+  ASSERT_TRUE(Report(host, store.Append(Manual(100, Set({30, 2, 17, 4, 9, 11, 36}), config), 1)));  // 3 matches
+  ASSERT_TRUE(Report(host, store.Append(Manual(101, Set({1, 2, 3, 4, 5}), config), 1)));           // no such draw yet
+  ASSERT_TRUE(Report(host, store.Append(SeparatorRecord(), 1)));
 
   DrawArchive archive;
   archive.Append(Draw(100, {36, 5, 4, 30, 21}, "03/01/2021"));
   CountingSink sink;
-  EXPECT_EQ(store.CheckAndRefresh(archive, config, &sink), 1);
+  EXPECT_EQ(Counted(host, [&](int* n) { return store.CheckAndRefresh(archive, config, &sink, n); }), 1);
   ASSERT_TRUE(store.IsOpen());
 
   StakeRecord r = store.ReadRecord(0);
@@ -302,62 +305,62 @@ TEST_F(StakeStoreTest, CheckingSetsMatchesAndProfitOnce) {
 
   // The draw arrives: only the waiting stake is checked, the first not again.
   archive.Append(Draw(101, {6, 7, 8, 9, 10}, "03/04/2021"));
-  EXPECT_EQ(store.CheckAll(archive, config, &sink), 1);
+  EXPECT_EQ(Counted(host, [&](int* n) { return store.CheckAll(archive, config, &sink, n); }), 1);
   ASSERT_EQ(sink.added.size(), 2u);
   waiting = store.ReadRecord(1);
   EXPECT_EQ(waiting.checked, 1);
   EXPECT_EQ(waiting.matches.count, 0);
   EXPECT_EQ(waiting.profit, 0 - 15000);
   EXPECT_EQ(store.ReadRecord(0), r);
-  EXPECT_EQ(store.CheckAll(archive, config, nullptr), 0);
+  EXPECT_EQ(Counted(host, [&](int* n) { return store.CheckAll(archive, config, nullptr, n); }), 0);
   EXPECT_TRUE(host.errors.empty());
   EXPECT_EQ(host.CurrentStatus(), "");
 }
 
 TEST_F(StakeStoreTest, LaterChecksFindEveryUncheckedStakeWhereverItIs) {
   StakeStore store(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(store.Load());
+  ASSERT_TRUE(Report(host, store.Load()));
   const TConfigData config = Prizes();
   DrawArchive archive;
   archive.Append(Draw(1, {1, 2, 3, 4, 6}));
   archive.Append(Draw(2, {7, 8, 9, 10, 11}));
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(store.Append(Manual(1, Set({1, 2, 3, 4, 5}), config), 1));
-  ASSERT_TRUE(store.Append(Manual(3, Set({1, 2, 3, 4, 5}), config), 1));  // draw 3 is not known yet
-  EXPECT_EQ(store.CheckAndRefresh(archive, config, nullptr), 3);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Report(host, store.Append(Manual(1, Set({1, 2, 3, 4, 5}), config), 1)));
+  ASSERT_TRUE(Report(host, store.Append(Manual(3, Set({1, 2, 3, 4, 5}), config), 1)));  // draw 3 is not known yet
+  EXPECT_EQ(Counted(host, [&](int* n) { return store.CheckAndRefresh(archive, config, nullptr, n); }), 3);
   // Appended after a check, and behind a stake that still waits.
-  ASSERT_TRUE(store.Append(Manual(2, Set({7, 8, 9, 1, 2}), config), 1));
-  EXPECT_EQ(store.CheckAndRefresh(archive, config, nullptr), 1);
+  ASSERT_TRUE(Report(host, store.Append(Manual(2, Set({7, 8, 9, 1, 2}), config), 1)));
+  EXPECT_EQ(Counted(host, [&](int* n) { return store.CheckAndRefresh(archive, config, nullptr, n); }), 1);
   EXPECT_EQ(store.ReadRecord(4).matches.count, 3);
   // A record written back unchecked in front of the checked ones.
   StakeRecord r = store.ReadRecord(0);
   r.checked = 0;
   r.matches = NumberSet{-1, {}};
-  ASSERT_TRUE(store.WriteRecord(r, 0));
-  EXPECT_EQ(store.CheckAll(archive, config, nullptr), 1);
+  ASSERT_TRUE(Report(host, store.WriteRecord(r, 0)));
+  EXPECT_EQ(Counted(host, [&](int* n) { return store.CheckAll(archive, config, nullptr, n); }), 1);
   // Another program writing the file while it was released: everything is looked at again.
   store.Close();
   {
     StakeStore other(Env::Real(), host, dir.Path());
-    ASSERT_TRUE(other.Load());
+    ASSERT_TRUE(Report(host, other.Load()));
     StakeRecord fresh = other.ReadRecord(1);
     fresh.checked = 0;
-    ASSERT_TRUE(other.WriteRecord(fresh, 1));
+    ASSERT_TRUE(Report(host, other.WriteRecord(fresh, 1)));
   }
   store.Open();
   archive.Append(Draw(3, {1, 2, 3, 4, 5}));
-  EXPECT_EQ(store.CheckAll(archive, config, nullptr), 2);
+  EXPECT_EQ(Counted(host, [&](int* n) { return store.CheckAll(archive, config, nullptr, n); }), 2);
   EXPECT_EQ(store.ReadRecord(3).matches.count, 5);
   EXPECT_TRUE(host.errors.empty());
 }
 
 TEST_F(StakeStoreTest, CheckingReportsProgressPastTheUncheckableHead) {
   StakeStore store(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(store.Load());
-  for (int i = 0; i < 50; ++i) ASSERT_TRUE(store.Append(SeparatorRecord(), 1));
-  for (int i = 0; i < 200; ++i) ASSERT_TRUE(store.Append(Manual(1, Set({1, 2, 3, 4, 5})), 1));
+  ASSERT_TRUE(Report(host, store.Load()));
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(Report(host, store.Append(SeparatorRecord(), 1)));
+  for (int i = 0; i < 200; ++i) ASSERT_TRUE(Report(host, store.Append(Manual(1, Set({1, 2, 3, 4, 5})), 1)));
   DrawArchive archive;
   archive.Append(Draw(1, {1, 2, 3, 4, 6}));
-  EXPECT_EQ(store.CheckAll(archive, Prizes(), nullptr), 200);
+  EXPECT_EQ(Counted(host, [&](int* n) { return store.CheckAll(archive, Prizes(), nullptr, n); }), 200);
   // 199 records after the first checkable one: a step of 1, so the last
   // text is for 199 of 199.
   auto last = std::find_if(host.statuses.rbegin(), host.statuses.rend(), [](const std::string& s) {
@@ -369,28 +372,28 @@ TEST_F(StakeStoreTest, CheckingReportsProgressPastTheUncheckableHead) {
 
 TEST_F(StakeStoreTest, DeleteWhereLessThanTwoDropsUncheckedAndKeepsSeparators) {
   StakeStore store(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(store.Load());
+  ASSERT_TRUE(Report(host, store.Load()));
   DrawArchive archive;
   archive.Append(Draw(1, {1, 2, 3, 4, 5}));
   const TConfigData config = Prizes();
   // Stakes on draw 1 with 0, 1, 2 and 3 matches, separators between them.
   for (const NumberSet& s : {Set({10, 11, 12, 13, 14}), Set({1, 11, 12, 13, 14}), Set({1, 2, 12, 13, 14}),
                              Set({1, 2, 3, 13, 14})}) {
-    ASSERT_TRUE(store.Append(Manual(1, s, config), 1));
-    ASSERT_TRUE(store.Append(SeparatorRecord(), 1));
+    ASSERT_TRUE(Report(host, store.Append(Manual(1, s, config), 1)));
+    ASSERT_TRUE(Report(host, store.Append(SeparatorRecord(), 1)));
   }
-  ASSERT_TRUE(store.Append(Manual(2, Set({1, 2, 3, 4, 5}), config), 1));  // unchecked
-  ASSERT_EQ(store.CheckAll(archive, config, nullptr), 4);
+  ASSERT_TRUE(Report(host, store.Append(Manual(2, Set({1, 2, 3, 4, 5}), config), 1)));  // unchecked
+  ASSERT_EQ(Counted(host, [&](int* n) { return store.CheckAll(archive, config, nullptr, n); }), 4);
 
-  ASSERT_TRUE(store.DeleteWhere(MatchComparison::Less, 2));
+  ASSERT_TRUE(Report(host, store.DeleteWhere(MatchComparison::Less, 2)));
   std::vector<int> matches;
   for (const auto& r : Records(store)) matches.push_back(r.kind == 0 ? -9 : r.matches.count);
   EXPECT_EQ(matches, (std::vector<int>{-9, -9, 2, -9, 3, -9}));
   EXPECT_FALSE(std::filesystem::exists(dir.File("Pentalux5_5v36.~tmp")));
 
-  ASSERT_TRUE(store.DeleteWhere(MatchComparison::Equal, 3));
+  ASSERT_TRUE(Report(host, store.DeleteWhere(MatchComparison::Equal, 3)));
   EXPECT_EQ(store.RecordCount(), 5);
-  ASSERT_TRUE(store.DeleteWhere(MatchComparison::NotLess, 0));  // every stake; blank rows stay
+  ASSERT_TRUE(Report(host, store.DeleteWhere(MatchComparison::NotLess, 0)));  // every stake; blank rows stay
   EXPECT_EQ(Rows(store), (std::vector<int32_t>{0, 0, 0, 0}));
   EXPECT_TRUE(host.errors.empty());
 }
@@ -407,7 +410,7 @@ TEST_F(StakeStoreTest, DeleteWhereComparesTheMatchCountAsItsNumberSays) {
   EXPECT_FALSE(MatchComparisonOf(255));
 
   StakeStore store(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(store.Load());
+  ASSERT_TRUE(Report(host, store.Load()));
   DrawArchive archive;
   archive.Append(Draw(1, {1, 2, 3, 4, 5}));
   const TConfigData config = Prizes();
@@ -420,11 +423,11 @@ TEST_F(StakeStoreTest, DeleteWhereComparesTheMatchCountAsItsNumberSays) {
     store.Clear();
     for (const NumberSet& s : {Set({10, 11, 12, 13, 14}), Set({1, 11, 12, 13, 14}), Set({1, 2, 12, 13, 14}),
                                Set({1, 2, 3, 13, 14})})
-      ASSERT_TRUE(store.Append(Manual(1, s, config), 1));
-    ASSERT_TRUE(store.Append(SeparatorRecord(), 1));
-    ASSERT_TRUE(store.Append(Manual(2, Set({1, 2, 3, 4, 5}), config), 1));
-    ASSERT_EQ(store.CheckAll(archive, config, nullptr), 4);
-    ASSERT_TRUE(store.DeleteWhere(comparison, 2));
+      ASSERT_TRUE(Report(host, store.Append(Manual(1, s, config), 1)));
+    ASSERT_TRUE(Report(host, store.Append(SeparatorRecord(), 1)));
+    ASSERT_TRUE(Report(host, store.Append(Manual(2, Set({1, 2, 3, 4, 5}), config), 1)));
+    ASSERT_EQ(Counted(host, [&](int* n) { return store.CheckAll(archive, config, nullptr, n); }), 4);
+    ASSERT_TRUE(Report(host, store.DeleteWhere(comparison, 2)));
     std::vector<int> matches;
     for (const auto& r : Records(store))
       if (r.kind != 0) matches.push_back(r.matches.count);
@@ -436,14 +439,14 @@ TEST_F(StakeStoreTest, DeleteWhereComparesTheMatchCountAsItsNumberSays) {
 
 TEST_F(StakeStoreTest, DeleteRowsUsesGridRows) {
   StakeStore store(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(store.Load());
-  EXPECT_FALSE(store.DeleteRows(1, 1));
+  ASSERT_TRUE(Report(host, store.Load()));
+  EXPECT_FALSE(Report(host, store.DeleteRows(1, 1)));
   EXPECT_EQ(host.errors.back(), "Ошибка удаления записи из файла ставок!\r\rФайл ставок не открыт!");
-  for (int d = 1; d <= 5; ++d) ASSERT_TRUE(store.Append(Manual(d, Set({1, 2, 3, 4, 5})), 1));
-  ASSERT_TRUE(store.DeleteRows(2, 3));
+  for (int d = 1; d <= 5; ++d) ASSERT_TRUE(Report(host, store.Append(Manual(d, Set({1, 2, 3, 4, 5})), 1)));
+  ASSERT_TRUE(Report(host, store.DeleteRows(2, 3)));
   EXPECT_EQ(Rows(store), (std::vector<int32_t>{1, 4, 5}));
   // The store holds the new file: appending lands after the kept records.
-  ASSERT_TRUE(store.Append(Manual(6, Set({1, 2, 3, 4, 5})), 1));
+  ASSERT_TRUE(Report(host, store.Append(Manual(6, Set({1, 2, 3, 4, 5})), 1)));
   StakeStore other(Env::Real(), host, dir.Path());
   EXPECT_THROW(other.Open(), Error);
   store.Close();
@@ -454,13 +457,13 @@ TEST_F(StakeStoreTest, DeleteRowsUsesGridRows) {
 TEST_F(StakeStoreTest, FailedRewriteLosesNoStake) {
   FaultEnv env;
   StakeStore store(env, host, dir.Path());
-  ASSERT_TRUE(store.Load());
-  for (int d = 1; d <= 4; ++d) ASSERT_TRUE(store.Append(Manual(d, Set({1, 2, 3, 4, 5})), 1));
+  ASSERT_TRUE(Report(host, store.Load()));
+  for (int d = 1; d <= 4; ++d) ASSERT_TRUE(Report(host, store.Append(Manual(d, Set({1, 2, 3, 4, 5})), 1)));
   const std::string before = ReadBytes(path);
   const std::string temp = dir.File("Pentalux5_5v36.~tmp");
 
   env.failRename = true;
-  EXPECT_FALSE(store.DeleteRows(1, 2));
+  EXPECT_FALSE(Report(host, store.DeleteRows(1, 2)));
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_EQ(host.errors[0], "Ошибка удаления записи из файла ставок!\r\rОшибка переименования / удаления временного "
                             "файла ставок " + temp + "!\r\rОтказано в доступе");
@@ -470,18 +473,18 @@ TEST_F(StakeStoreTest, FailedRewriteLosesNoStake) {
 
   env.failRename = false;
   env.failWriteAfter = 100;  // the disk fills while the copy is written
-  EXPECT_FALSE(store.DeleteWhere(MatchComparison::Less, 5));
+  EXPECT_FALSE(Report(host, store.DeleteWhere(MatchComparison::Less, 5)));
   EXPECT_EQ(host.errors.size(), 2u);
   EXPECT_EQ(ReadBytes(path), before);
   EXPECT_FALSE(std::filesystem::exists(temp));
 
   // Still open, still locked and still in step with the file.
   env.failWriteAfter = -1;
-  ASSERT_TRUE(store.Append(Manual(5, Set({1, 2, 3, 4, 5})), 1));
+  ASSERT_TRUE(Report(host, store.Append(Manual(5, Set({1, 2, 3, 4, 5})), 1)));
   EXPECT_TRUE(store.Contains(5, Set({5, 4, 3, 2, 1})));
   StakeStore other(Env::Real(), host, dir.Path());
   EXPECT_THROW(other.Open(), Error);
-  ASSERT_TRUE(store.DeleteRows(1, 2));
+  ASSERT_TRUE(Report(host, store.DeleteRows(1, 2)));
   EXPECT_EQ(Rows(store), (std::vector<int32_t>{3, 4, 5}));
 }
 
@@ -508,7 +511,7 @@ TEST_F(StakeStoreTest, TornEndIsCutAfterACopyKeepingEveryWholeRecord) {
   WriteBytes(path, torn);
   {
     StakeStore store(env, host, dir.Path());
-    ASSERT_TRUE(store.Load());
+    ASSERT_TRUE(Report(host, store.Load()));
     EXPECT_TRUE(store.Repaired());
     EXPECT_TRUE(host.errors.empty());
     ASSERT_EQ(host.warnings.size(), 1u);
@@ -516,7 +519,7 @@ TEST_F(StakeStoreTest, TornEndIsCutAfterACopyKeepingEveryWholeRecord) {
                                 "записи (3) сохранены, исходный файл скопирован в \"" + backup + "\".");
     EXPECT_EQ(Rows(store), (std::vector<int32_t>{1, 2, 3}));
     // Appends land after the kept records, not after the cut end.
-    ASSERT_TRUE(store.Append(Manual(9, Set({1, 2, 3, 4, 5})), 1));
+    ASSERT_TRUE(Report(host, store.Append(Manual(9, Set({1, 2, 3, 4, 5})), 1)));
     EXPECT_EQ(store.ReadRecord(3).drawNumber, 9);
   }
   EXPECT_EQ(ReadBytes(backup), torn);
@@ -526,7 +529,7 @@ TEST_F(StakeStoreTest, TornEndIsCutAfterACopyKeepingEveryWholeRecord) {
   // A whole file is left alone.
   host.warnings.clear();
   StakeStore again(env, host, dir.Path());
-  ASSERT_TRUE(again.Load());
+  ASSERT_TRUE(Report(host, again.Load()));
   EXPECT_FALSE(again.Repaired());
   EXPECT_TRUE(host.warnings.empty());
 }
@@ -540,7 +543,7 @@ TEST_F(StakeStoreTest, ATornEndIsNotCutWhenItsCopyOrTheCutFails) {
   env.only = ".bak";
   {
     StakeStore store(env, host, dir.Path());
-    EXPECT_FALSE(store.Load());
+    EXPECT_FALSE(Report(host, store.Load()));
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0], "Ошибка чтения файла ставок!\r\rОтказано в доступе");
     EXPECT_FALSE(store.Repaired());
@@ -555,7 +558,7 @@ TEST_F(StakeStoreTest, ATornEndIsNotCutWhenItsCopyOrTheCutFails) {
   env.only = path;
   {
     StakeStore store(env, host, dir.Path());
-    EXPECT_FALSE(store.Load());
+    EXPECT_FALSE(Report(host, store.Load()));
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0], "Ошибка чтения файла ставок!\r\rОшибка ввода-вывода");
   }
@@ -573,7 +576,7 @@ TEST_F(StakeStoreTest, OutdatedFileIsBackedUpThenEmptied) {
   WriteBytes(path, version1);
   {
     StakeStore store(env, host, dir.Path());
-    ASSERT_TRUE(store.Load());
+    ASSERT_TRUE(Report(host, store.Load()));
     ASSERT_EQ(host.warnings.size(), 1u);
     EXPECT_EQ(host.warnings[0], "Обнаружен файл ставок устаревшей версии - имеющиеся в файле ставки будут удалены!");
     EXPECT_FALSE(store.HasRecords());
@@ -589,7 +592,7 @@ TEST_F(StakeStoreTest, OutdatedFileIsBackedUpThenEmptied) {
   WriteBytes(path, version3);
   {
     StakeStore store(env, host, dir.Path());
-    ASSERT_TRUE(store.Load());
+    ASSERT_TRUE(Report(host, store.Load()));
     EXPECT_EQ(host.warnings.size(), 2u);
   }
   EXPECT_EQ(ReadBytes(backup), version1);
@@ -601,7 +604,7 @@ TEST_F(StakeStoreTest, OutdatedFileIsBackedUpThenEmptied) {
   env.only = ".bak";
   {
     StakeStore store(env, host, dir.Path());
-    EXPECT_FALSE(store.Load());
+    EXPECT_FALSE(Report(host, store.Load()));
     EXPECT_EQ(host.errors.size(), 1u);
   }
   EXPECT_EQ(ReadBytes(path), version1);
@@ -614,7 +617,7 @@ TEST_F(StakeStoreTest, OutdatedFileIsBackedUpThenEmptied) {
   later[kStakeRecordSize] = 7;
   WriteBytes(path, later);
   StakeStore store(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(store.Load());
+  ASSERT_TRUE(Report(host, store.Load()));
   EXPECT_EQ(host.warnings.size(), 2u);
   EXPECT_EQ(store.RecordCount(), 2);
   EXPECT_TRUE(host.errors.empty());
@@ -637,18 +640,18 @@ TEST_F(StakeStoreTest, AReaderListsTheWholeRecordsAndWritesNothing) {
     EXPECT_TRUE(host.errors.empty());
 
     // Every change is refused.
-    EXPECT_FALSE(reader.Append(Manual(9, Set({1, 2, 3, 4, 5})), 1));
-    EXPECT_FALSE(reader.WriteRecord(Manual(9, Set({1, 2, 3, 4, 5})), 0));
-    EXPECT_FALSE(reader.DeleteRows(1, 1));
-    EXPECT_FALSE(reader.DeleteWhere(MatchComparison::Less, 5));
-    EXPECT_EQ(reader.CheckAll(archive, Prizes(), nullptr), 0);
+    EXPECT_FALSE(Report(host, reader.Append(Manual(9, Set({1, 2, 3, 4, 5})), 1)));
+    EXPECT_FALSE(Report(host, reader.WriteRecord(Manual(9, Set({1, 2, 3, 4, 5})), 0)));
+    EXPECT_FALSE(Report(host, reader.DeleteRows(1, 1)));
+    EXPECT_FALSE(Report(host, reader.DeleteWhere(MatchComparison::Less, 5)));
+    EXPECT_EQ(Counted(host, [&](int* n) { return reader.CheckAll(archive, Prizes(), nullptr, n); }), 0);
     EXPECT_THROW(reader.Clear(), Error);
-    EXPECT_THROW(reader.CheckVersion(), Error);
+    EXPECT_THROW(Report(host, reader.CheckVersion()), Error);
     ASSERT_EQ(host.errors.size(), 5u);
     EXPECT_EQ(host.errors[0], "Ошибка добавления записи в файл ставок!\r\rФайл ставок открыт только для чтения!");
     EXPECT_EQ(host.errors[2], "Ошибка удаления записи из файла ставок!\r\rФайл ставок открыт только для чтения!");
     EXPECT_EQ(host.errors[4], "Ошибка проверки ставок!\r\rФайл ставок открыт только для чтения!");
-    EXPECT_TRUE(reader.Reopen());
+    EXPECT_TRUE(Report(host, reader.Reopen()));
     EXPECT_TRUE(reader.ReadOnly());
     EXPECT_EQ(reader.RecordCount(), 3);
   }
@@ -683,9 +686,9 @@ TEST_F(StakeStoreTest, AReaderListsTheWholeRecordsAndWritesNothing) {
 // file still while it reads.
 TEST_F(StakeStoreTest, AReaderReadsBesideTheHolderAndHoldsAFreeFile) {
   StakeStore holder(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(holder.Load());
-  ASSERT_TRUE(holder.Append(Manual(1, Set({1, 2, 3, 4, 5})), 1));
-  ASSERT_TRUE(holder.Append(Manual(2, Set({1, 2, 3, 4, 6})), 1));
+  ASSERT_TRUE(test::Shown(host, holder.Load()));
+  ASSERT_TRUE(test::Shown(host, holder.Append(Manual(1, Set({1, 2, 3, 4, 5})), 1)));
+  ASSERT_TRUE(test::Shown(host, holder.Append(Manual(2, Set({1, 2, 3, 4, 6})), 1)));
   {
     std::ofstream partial(path, std::ios::binary | std::ios::app);
     partial << std::string(40, '\2');
@@ -710,28 +713,28 @@ TEST_F(StakeStoreTest, AReaderReadsBesideTheHolderAndHoldsAFreeFile) {
 
 TEST_F(StakeStoreTest, SecondOpenOfTheFolderIsRefused) {
   StakeStore first(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(first.Load());
-  ASSERT_TRUE(first.Append(Manual(1, Set({1, 2, 3, 4, 5})), 1));
+  ASSERT_TRUE(Report(host, first.Load()));
+  ASSERT_TRUE(Report(host, first.Append(Manual(1, Set({1, 2, 3, 4, 5})), 1)));
 
   StakeStore second(Env::Real(), host, dir.Path());
-  EXPECT_FALSE(second.Load());
+  EXPECT_FALSE(Report(host, second.Load()));
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_EQ(host.errors[0].rfind("Ошибка чтения файла ставок!\r\r", 0), 0u) << host.errors[0];
   EXPECT_FALSE(second.IsOpen());
-  EXPECT_FALSE(second.Reopen());
+  EXPECT_FALSE(Report(host, second.Reopen()));
 
   first.Close();
-  EXPECT_TRUE(second.Reopen());
+  EXPECT_TRUE(test::Shown(host, second.Reopen()));
   EXPECT_EQ(second.RecordCount(), 1);
   EXPECT_THROW(first.Open(), Error);
 }
 
 TEST_F(StakeStoreTest, ContainsAgreesWithAScan) {
   StakeStore store(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(store.Load());
+  ASSERT_TRUE(Report(host, store.Load()));
   EXPECT_FALSE(store.Contains(1, Set({1, 2, 3, 4, 5})));
-  ASSERT_TRUE(store.Append(Manual(1, Set({1, 2, 3, 4, 5})), 1));
-  ASSERT_TRUE(store.Append(Manual(2, Set({1, 2, 3, 4, 5, 6})), 2));
+  ASSERT_TRUE(Report(host, store.Append(Manual(1, Set({1, 2, 3, 4, 5})), 1)));
+  ASSERT_TRUE(Report(host, store.Append(Manual(2, Set({1, 2, 3, 4, 5, 6})), 2)));
   auto scan = [&](int32_t draw, const NumberSet& s) {
     for (const auto& r : Records(store))
       if (r.drawNumber == draw && r.numbers == s) return true;
@@ -747,11 +750,11 @@ TEST_F(StakeStoreTest, ContainsAgreesWithAScan) {
   EXPECT_TRUE(store.Contains(3, Set({1, 2, 3, 4, 5, 6})));
   EXPECT_TRUE(store.Contains(-1, Set({})));  // the separator
 
-  ASSERT_TRUE(store.WriteRecord(Manual(4, Set({1, 2, 3, 4, 5, 6})), 4));  // draw 3 becomes 4
+  ASSERT_TRUE(Report(host, store.WriteRecord(Manual(4, Set({1, 2, 3, 4, 5, 6})), 4)));  // draw 3 becomes 4
   EXPECT_FALSE(store.Contains(3, Set({1, 2, 3, 4, 5, 6})));
   EXPECT_TRUE(store.Contains(4, Set({1, 2, 3, 4, 5, 6})));
   agree();
-  ASSERT_TRUE(store.DeleteRows(1, 1));
+  ASSERT_TRUE(Report(host, store.DeleteRows(1, 1)));
   EXPECT_FALSE(store.Contains(1, Set({1, 2, 3, 4, 5})));
   agree();
   store.Clear();
@@ -772,16 +775,16 @@ TEST_F(StakeStoreTest, LogsGetOneLinePerCheckedStake) {
   env.now = std::chrono::system_clock::from_time_t(std::mktime(&tm));
 
   StakeStore store(env, host, dir.Path());
-  ASSERT_TRUE(store.Load());
+  ASSERT_TRUE(Report(host, store.Load()));
   EXPECT_EQ(StakeLogName(3), "Pentalux5_5v36-3.log");
   EXPECT_EQ(store.LogPath(3), dir.File("Pentalux5_5v36-3.log"));
-  ASSERT_TRUE(store.Append(MakeStake(StakeKind::Manual, 100, Set({2, 4, 9, 30, 36}), 17, "Тест", Prizes()), 1));
-  ASSERT_TRUE(store.Append(Manual(100, Set({10, 11, 12, 13, 14})), 1));
+  ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 100, Set({2, 4, 9, 30, 36}), 17, "Тест", Prizes()), 1)));
+  ASSERT_TRUE(Report(host, store.Append(Manual(100, Set({10, 11, 12, 13, 14})), 1)));
   DrawArchive archive;
   archive.Append(Draw(100, {36, 5, 4, 30, 21}));
 
   store.SetLogEnabled(true);
-  ASSERT_EQ(store.CheckAll(archive, Prizes(), nullptr), 2);
+  ASSERT_EQ(Counted(host, [&](int* n) { return store.CheckAll(archive, Prizes(), nullptr, n); }), 2);
   EXPECT_EQ(ReadBytes(store.LogPath(3)),
             "2021.03.04 09:05:07: \xD2\xE8\xF0\xE0\xE6 \xB9 100. \xD1\xF2\xE0\xE2\xEA\xE0: \"\xD2\xE5\xF1\xF2\" "
             "[2;4;9;30;36] {17}. \xD0\xE5\xE7\xF3\xEB\xFC\xF2\xE0\xF2\xFB \xF2\xE8\xF0\xE0\xE6\xE0: "
@@ -794,14 +797,14 @@ TEST_F(StakeStoreTest, LogsGetOneLinePerCheckedStake) {
   WriteBytes(store.LogPath(0), big);
   WriteBytes(store.LogPath(3), big);
   store.SetLogLimit(64);
-  ASSERT_TRUE(store.Append(Manual(101, Set({10, 11, 12, 13, 14})), 1));
-  ASSERT_TRUE(store.Append(Manual(101, Set({1, 2, 3, 4, 6})), 1));
+  ASSERT_TRUE(Report(host, store.Append(Manual(101, Set({10, 11, 12, 13, 14})), 1)));
+  ASSERT_TRUE(Report(host, store.Append(Manual(101, Set({1, 2, 3, 4, 6})), 1)));
   archive.Append(Draw(101, {1, 2, 3, 20, 21}));
-  ASSERT_EQ(store.CheckAll(archive, Prizes(), nullptr), 2);
+  ASSERT_EQ(Counted(host, [&](int* n) { return store.CheckAll(archive, Prizes(), nullptr, n); }), 2);
   EXPECT_EQ(ReadBytes(store.LogPath(0)).rfind(big, 0), 0u);
   WriteBytes(store.LogPath(0), big + "y");
-  ASSERT_TRUE(store.Append(Manual(101, Set({10, 11, 12, 13, 15})), 1));
-  ASSERT_EQ(store.CheckAll(archive, Prizes(), nullptr), 1);
+  ASSERT_TRUE(Report(host, store.Append(Manual(101, Set({10, 11, 12, 13, 15})), 1)));
+  ASSERT_EQ(Counted(host, [&](int* n) { return store.CheckAll(archive, Prizes(), nullptr, n); }), 1);
   const std::string restarted = ReadBytes(store.LogPath(0));
   EXPECT_EQ(restarted.rfind("2021.03.04 09:05:07: ", 0), 0u);
   EXPECT_EQ(std::count(restarted.begin(), restarted.end(), '\n'), 1);
@@ -809,8 +812,8 @@ TEST_F(StakeStoreTest, LogsGetOneLinePerCheckedStake) {
 
   // Off: nothing is written.
   store.SetLogEnabled(false);
-  ASSERT_TRUE(store.Append(Manual(101, Set({1, 2, 3, 30, 31})), 1));
-  ASSERT_EQ(store.CheckAll(archive, Prizes(), nullptr), 1);
+  ASSERT_TRUE(Report(host, store.Append(Manual(101, Set({1, 2, 3, 30, 31})), 1)));
+  ASSERT_EQ(Counted(host, [&](int* n) { return store.CheckAll(archive, Prizes(), nullptr, n); }), 1);
   EXPECT_EQ(store.LogFiles().size(), 2u);  // 0 and 3, no -3 log
 
   const DeleteSummary deleted = DeleteLogFiles(Env::Real(), dir.Path(), store.LogFiles());
@@ -824,14 +827,14 @@ TEST_F(StakeStoreTest, LogsGetOneLinePerCheckedStake) {
 
 TEST_F(StakeStoreTest, LogWriteFailureIsReportedAndCheckingGoesOn) {
   StakeStore store(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(store.Load());
+  ASSERT_TRUE(Report(host, store.Load()));
   std::filesystem::create_directory(store.LogPath(0));  // a folder where the log should be
-  ASSERT_TRUE(store.Append(Manual(1, Set({10, 11, 12, 13, 14})), 1));
-  ASSERT_TRUE(store.Append(Manual(1, Set({10, 11, 12, 13, 15})), 1));
+  ASSERT_TRUE(Report(host, store.Append(Manual(1, Set({10, 11, 12, 13, 14})), 1)));
+  ASSERT_TRUE(Report(host, store.Append(Manual(1, Set({10, 11, 12, 13, 15})), 1)));
   DrawArchive archive;
   archive.Append(Draw(1, {1, 2, 3, 4, 5}));
   store.SetLogEnabled(true);
-  EXPECT_EQ(store.CheckAll(archive, Prizes(), nullptr), 2);
+  EXPECT_EQ(Counted(host, [&](int* n) { return store.CheckAll(archive, Prizes(), nullptr, n); }), 2);
   ASSERT_EQ(host.errors.size(), 2u);
   EXPECT_EQ(host.errors[0], "Ошибка записи в файл \"" + store.LogPath(0) +
                                 "\"!\r\rУказанный путь является каталогом");
@@ -842,15 +845,15 @@ TEST_F(StakeStoreTest, LogWriteFailureIsReportedAndCheckingGoesOn) {
 // writes nothing of it.
 TEST_F(StakeStoreTest, AppendRefusesDrawsPastTheLargestNumber) {
   StakeStore store(Env::Real(), host, dir.Path());
-  ASSERT_TRUE(store.Load());
-  EXPECT_FALSE(store.Append(Manual(INT32_MAX, Set({1, 2, 3, 4, 5})), 2));
+  ASSERT_TRUE(Report(host, store.Load()));
+  EXPECT_FALSE(Report(host, store.Append(Manual(INT32_MAX, Set({1, 2, 3, 4, 5})), 2)));
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_EQ(host.errors[0],
             "Ошибка добавления записи в файл ставок!\r\rНекорректный номер тиража: 2147483648! Номер тиража должен "
             "быть не больше 2147483646.");
-  EXPECT_FALSE(store.Append(Manual(2147483000, Set({1, 2, 3, 4, 5})), 65535));
+  EXPECT_FALSE(Report(host, store.Append(Manual(2147483000, Set({1, 2, 3, 4, 5})), 65535)));
   EXPECT_EQ(store.RecordCount(), 0);
-  ASSERT_TRUE(store.Append(Manual(2147483645, Set({1, 2, 3, 4, 5})), 2));
+  ASSERT_TRUE(Report(host, store.Append(Manual(2147483645, Set({1, 2, 3, 4, 5})), 2)));
   EXPECT_EQ(Rows(store), (std::vector<int32_t>{2147483645, 0, 2147483646}));
 }
 

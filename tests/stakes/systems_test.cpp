@@ -10,6 +10,7 @@
 #include "stakes/systems.h"
 #include "support/fault_env.h"
 #include "support/recording_host.h"
+#include "support/report.h"
 #include "support/temp_dir.h"
 
 namespace px {
@@ -122,7 +123,7 @@ TEST_F(SystemStoreTest, LoadMapsPositionsOntoTheNumbersInTheCallersOrder) {
   Put("5-10-3_0017.dat", "01 02 03 04 05\r\n10 09 08 07 06\r\n02 04 06 08 10\r\n");
   Put("5-09-0_0001.dat", "09 09 09 09 09\r\n");  // another k is never read
   const std::vector<int> numbers = {7, 3, 22, 15, 16, 28, 29, 30, 31, 32};
-  const SystemLoad load = store.LoadSystemFor(numbers);
+  const SystemLoad load = test::Told(host, store.LoadSystemFor(numbers));
   ASSERT_TRUE(load.ok) << (host.errors.empty() ? "" : host.errors[0]);
   EXPECT_TRUE(host.errors.empty());
   EXPECT_EQ(load.text, dir.File("Systems/5-10-3_0017.dat"));
@@ -132,7 +133,7 @@ TEST_F(SystemStoreTest, LoadMapsPositionsOntoTheNumbersInTheCallersOrder) {
   EXPECT_EQ(load.combinations[2], (Combination{3, 15, 28, 30, 32}));
 
   // No file for k: the box, and the short text as the failure.
-  const SystemLoad none = store.LoadSystemFor({1, 2, 3, 4, 5, 6, 7, 8});
+  const SystemLoad none = test::Told(host, store.LoadSystemFor({1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_FALSE(none.ok);
   EXPECT_TRUE(none.combinations.empty());
   EXPECT_EQ(none.text, "Система для 8 чисел не найдена или не загружена на компьютер!");
@@ -143,7 +144,7 @@ TEST_F(SystemStoreTest, LoadMapsPositionsOntoTheNumbersInTheCallersOrder) {
 
   // The five numbers of a single combination look for a five-number system.
   host.Reset();
-  EXPECT_FALSE(store.LoadSystemFor({1, 2, 3, 4, 5}).ok);
+  EXPECT_FALSE(test::Told(host, store.LoadSystemFor({1, 2, 3, 4, 5})).ok);
   EXPECT_EQ(host.errors.at(0).rfind(SystemNotFoundText(5), 0), 0u);
 }
 
@@ -152,7 +153,7 @@ TEST_F(SystemStoreTest, TheFirstFileByNameServesAndFoldersAreNoFiles) {
   Put("5-07-1_0009.dat", "03 04 05 06 07\r\n");
   std::filesystem::create_directories(dir.File("Systems/5-07-0_0001.dat"));
   EXPECT_EQ(store.FindFile(7), dir.File("Systems/5-07-1_0009.dat"));
-  const SystemLoad load = store.LoadSystemFor({11, 12, 13, 14, 15, 16, 17});
+  const SystemLoad load = test::Told(host, store.LoadSystemFor({11, 12, 13, 14, 15, 16, 17}));
   ASSERT_TRUE(load.ok);
   EXPECT_EQ(load.combinations, (std::vector<Combination>{{13, 14, 15, 16, 17}}));
 
@@ -172,7 +173,7 @@ TEST_F(SystemStoreTest, TheFirstFileByNameServesAndFoldersAreNoFiles) {
 
 TEST_F(SystemStoreTest, AMalformedFileFailsTheLoadWithItsReason) {
   Put("5-06-0_0001.dat", "01 02 03 04 05\r\n01 02 03 04 07\r\n");
-  const SystemLoad load = store.LoadSystemFor({1, 2, 3, 4, 5, 6});
+  const SystemLoad load = test::Told(host, store.LoadSystemFor({1, 2, 3, 4, 5, 6}));
   EXPECT_FALSE(load.ok);
   EXPECT_TRUE(load.combinations.empty());
   EXPECT_EQ(load.text, "Строка 2 файла системы \"5-06-0_0001.dat\": позиция 7 вне диапазона от 1 до 6!");
@@ -182,7 +183,7 @@ TEST_F(SystemStoreTest, AMalformedFileFailsTheLoadWithItsReason) {
   // The file is cp1251: its words are shown as the person wrote them.
   host.Reset();
   Put("5-06-0_0001.dat", Utf8ToCp1251("01 02 03 04 пять\r\n"));
-  EXPECT_FALSE(store.LoadSystemFor({1, 2, 3, 4, 5, 6}).ok);
+  EXPECT_FALSE(test::Told(host, store.LoadSystemFor({1, 2, 3, 4, 5, 6})).ok);
   EXPECT_EQ(host.errors.at(0), "Ошибка загрузки комбинаций системы!\r\rСтрока 1 файла системы \"5-06-0_0001.dat\": "
                                "\"пять\" не является целым числом!");
 }
@@ -193,7 +194,7 @@ TEST_F(SystemStoreTest, ADamagedFileIsPassedOverForTheNextOfItsK) {
   Put("5-10-1_0002.dat", "10 09 08 07 06\r\n");
   Put("5-11-0_0003.dat", "01 02 03\r\n");
   const std::vector<int> numbers = {7, 3, 22, 15, 16, 28, 29, 30, 31, 32};
-  SystemLoad load = store.LoadSystemFor(numbers);
+  SystemLoad load = test::Told(host, store.LoadSystemFor(numbers));
   ASSERT_TRUE(load.ok) << (host.errors.empty() ? "" : host.errors[0]);
   EXPECT_EQ(load.text, dir.File("Systems/5-10-1_0002.dat"));
   EXPECT_EQ(load.combinations, (std::vector<Combination>{{32, 31, 30, 29, 28}}));
@@ -205,11 +206,11 @@ TEST_F(SystemStoreTest, ADamagedFileIsPassedOverForTheNextOfItsK) {
 
   // Told once: a test run loads the system at every pass.
   host.Reset();
-  EXPECT_TRUE(store.LoadSystemFor(numbers).ok);
+  EXPECT_TRUE(test::Told(host, store.LoadSystemFor(numbers)).ok);
   EXPECT_TRUE(host.warnings.empty());
   // Damaged another way, it is told again.
   Put("5-10-0_0001.dat", "01 02 03 04 05 06\r\n01 01 02 03 04\r\n");
-  EXPECT_TRUE(store.LoadSystemFor(numbers).ok);
+  EXPECT_TRUE(test::Told(host, store.LoadSystemFor(numbers)).ok);
   ASSERT_EQ(host.warnings.size(), 1u);
   EXPECT_NE(host.warnings[0].find("Строка 2 файла системы \"5-10-0_0001.dat\": позиция 1 повторяется!"),
             std::string::npos);
@@ -233,7 +234,7 @@ TEST_F(SystemStoreTest, ADamagedFileIsPassedOverForTheNextOfItsK) {
   // No file of k reads: the load fails with every reason, the first as its text.
   Put("5-11-1_0004.dat", "01 02 03 04 05\r\nx\r\n");
   host.Reset();
-  load = store.LoadSystemFor({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+  load = test::Told(host, store.LoadSystemFor({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
   EXPECT_FALSE(load.ok);
   EXPECT_TRUE(load.combinations.empty());
   EXPECT_EQ(load.text, files[2].problem);
@@ -250,7 +251,7 @@ TEST_F(SystemStoreTest, ADamagedFileIsPassedOverForTheNextOfItsK) {
   faulty.only = "5-10-0_0001.dat";
   SystemStore unreadable(faulty, host, dir.Path());
   host.Reset();
-  EXPECT_EQ(unreadable.LoadSystemFor(numbers).text, dir.File("Systems/5-10-1_0002.dat"));
+  EXPECT_EQ(test::Told(host, unreadable.LoadSystemFor(numbers)).text, dir.File("Systems/5-10-1_0002.dat"));
   ASSERT_EQ(host.warnings.size(), 1u);
   EXPECT_NE(host.warnings[0].find("Ошибка ввода-вывода"), std::string::npos);
   EXPECT_EQ(unreadable.LocalFiles()[0].problem, "Ошибка ввода-вывода");
@@ -278,9 +279,9 @@ TEST_F(SystemStoreTest, SavedFilesCarryTheirLinesAndTheCreationTime) {
   EXPECT_GE(ModifiedSeconds(dir.File("Systems/5-08-2_0043.dat")), before.time_since_epoch().count());
 
   // Deleting: gone, and a file that is not there is no failure.
-  EXPECT_TRUE(store.DeleteLocalFile(data));
+  EXPECT_TRUE(Report(host, store.DeleteLocalFile(data)));
   EXPECT_FALSE(std::filesystem::exists(dir.File("Systems/5-08-2_0043.dat")));
-  EXPECT_TRUE(store.DeleteLocalFile(data));
+  EXPECT_TRUE(Report(host, store.DeleteLocalFile(data)));
   EXPECT_TRUE(std::filesystem::exists(path));
   EXPECT_TRUE(host.errors.empty());
 }

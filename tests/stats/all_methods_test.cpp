@@ -229,7 +229,7 @@ void AllMethods::FullSetDistributionAndFilterAgreeWithEnumeration() {
     v.SetKey(chosen.key);
     Selection sel;
     sel.values.Append(v);
-    GenerateSet(set, Env::Real(), false, 0, "");
+    EXPECT_TRUE(GenerateSet(set, Env::Real(), false, 0, "").ok());
     const int last = archive.Count() - 1;
     KeepOrRemove(set, *stat, sel, FilterMode::KeepSelected, last, false, "x", nullptr);
     std::vector<Combination> expected;

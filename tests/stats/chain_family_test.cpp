@@ -38,7 +38,7 @@ class ChainFamily : public test::FamilyTest {
     EXPECT_EQ(rows.size(), values.size());
     CombinationSet set;
     set.Init(kCapacity);
-    GenerateSet(set, Env::Real(), true, 0, "");
+    EXPECT_TRUE(GenerateSet(set, Env::Real(), true, 0, "").ok());
     auto stat = registry.CreateInstance(registry.FindByCode(code));
     KeepOrRemove(set, *stat, SelectRows(t.rows, rows), FilterMode::KeepSelected, t.lastIndex, false, code, nullptr);
     return set.ToVector();

@@ -44,7 +44,7 @@ class CombValFamily : public ::testing::Test {
   int Keep(const std::string& code, const std::string& text, bool sorted) {
     CombinationSet set;
     set.Init(kCapacity);
-    GenerateSet(set, Env::Real(), true, 0, "");
+    EXPECT_TRUE(GenerateSet(set, Env::Real(), true, 0, "").ok());
     auto stat = registry.CreateInstance(registry.FindByCode(code));
     return KeepOrRemove(set, *stat, Pick(code, text, sorted), FilterMode::KeepSelected, FilterLastIndex(archive, 0),
                         sorted, code, nullptr);

@@ -40,7 +40,7 @@ class DiffFamily : public test::FamilyTest {
     EXPECT_EQ(rows.size(), 1u) << text;
     CombinationSet set;
     set.Init(kCapacity);
-    GenerateSet(set, Env::Real(), true, 0, "");
+    EXPECT_TRUE(GenerateSet(set, Env::Real(), true, 0, "").ok());
     auto stat = registry.CreateInstance(registry.FindByCode(code));
     return KeepOrRemove(set, *stat, SelectRows(t.rows, rows), mode, 0, false, code, nullptr);
   }

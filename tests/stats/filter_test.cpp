@@ -21,7 +21,7 @@ class FilterTest : public ::testing::Test {
     registry.SetDraws(&archive);
     registry.Fill();
     set.Init(kCapacity);
-    GenerateSet(set, Env::Real(), true, 0, "");
+    EXPECT_TRUE(GenerateSet(set, Env::Real(), true, 0, "").ok());
   }
   Selection Values(const std::string& code, const std::vector<std::string>& texts) {
     StatTableParams p;
@@ -104,7 +104,7 @@ TEST_F(FilterTest, RemovingNumbersFromACompleteListMakesWhatFilteringMakes) {
   // it (filtered entry by entry) give the same lists and logs.
   CombinationSet copy;
   copy.Init(kCapacity);
-  GenerateSet(copy, Env::Real(), false, 0, "");
+  Report(host, GenerateSet(copy, Env::Real(), false, 0, ""));
   copy.Working().Set(0, copy.Working()[0]);
   ASSERT_EQ(set.Working().CompleteOver(), kAllNumbersMask);
   ASSERT_EQ(copy.Working().CompleteOver(), 0u);

@@ -50,7 +50,7 @@ class HistoryFamilies : public test::FamilyTest {
     EXPECT_EQ(rows.size(), values.size()) << code;
     CombinationSet set;
     set.Init(kCapacity);
-    GenerateSet(set, Env::Real(), true, 0, "");
+    EXPECT_TRUE(GenerateSet(set, Env::Real(), true, 0, "").ok());
     auto stat = registry.CreateInstance(registry.FindByCode(code));
     KeepOrRemove(set, *stat, SelectRows(t.rows, rows), mode, t.lastIndex, false, code, nullptr);
     return set.ToVector();
@@ -271,10 +271,10 @@ TEST_F(HistoryFamilies, PeriodsAndTheirKeepAndRemoveMatches) {
   CombinationSet set;
   set.Init(kCapacity);
   auto prdv = registry.CreateInstance(registry.FindByCode("PRDV"));
-  GenerateSet(set, Env::Real(), true, 0, "");
+  EXPECT_TRUE(GenerateSet(set, Env::Real(), true, 0, "").ok());
   KeepOrRemove(set, *prdv, sel, FilterMode::KeepSelected, 2, false, "PRDV", nullptr);
   EXPECT_EQ(set.Count(), 0);
-  GenerateSet(set, Env::Real(), true, 0, "");
+  EXPECT_TRUE(GenerateSet(set, Env::Real(), true, 0, "").ok());
   KeepOrRemove(set, *prdv, sel, FilterMode::RemoveSelected, 2, false, "PRDV", nullptr);
   EXPECT_EQ(set.ToVector(), without7);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,21 @@ using test::TempDir;
 using test::WriteBytes;
 
 uint16_t U16At(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8)); }
+// The distribution Open gives; its failure is told to the host when there is one.
+std::optional<PrefetchData> Opened(PrefetchFiles& files, const TStatList& registry, int method, Host* host) {
+  std::optional<PrefetchData> data;
+  const Status status = files.Open(registry, method, host, &data);
+  if (host) Report(*host, status);
+  return data;
+}
+
+// How many files BuildAll made; its failures are told to the host.
+int Built(PrefetchFiles& files, const TStatList& registry, bool always, bool enabled, uint32_t groups, Host* host) {
+  int built = 0;
+  Report(*host, files.BuildAll(registry, always, enabled, groups, host, &built));
+  return built;
+}
+
 int32_t I32At(const std::string& b, size_t at) {
   uint32_t u = 0;
   for (size_t i = 0; i < 4; ++i) u |= uint32_t(uint8_t(b[at + i])) << (8 * i);
@@ -150,7 +166,7 @@ TEST(Prefetch, ADistributionWithoutValuesIsTheTrailerAlone) {
   env.failWriteAfter = 0;
   PrefetchFiles readOnly(env, dir.Path());
   RecordingHost host;
-  const auto opened = readOnly.Open(m.registry, rowa, &host);
+  const auto opened = Opened(readOnly, m.registry, rowa, &host);
   ASSERT_TRUE(opened.has_value()) << (host.errors.empty() ? "" : host.errors[0]);
   EXPECT_TRUE(opened->records.empty());
   EXPECT_EQ(opened->minCount, INT32_MAX);
@@ -169,7 +185,7 @@ TEST(Prefetch, OpenRebuildsEmptyOrDamagedFile) {
                                  MarkerFile() + std::string(6, '\0')}) {
     WriteBytes(path, bad);
     RecordingHost host;
-    const auto data = files.Open(m.registry, m["NUMS"], &host);
+    const auto data = Opened(files, m.registry, m["NUMS"], &host);
     ASSERT_TRUE(data.has_value()) << bad.size() << " bytes";
     EXPECT_EQ(data->records.size(), 36u);
     EXPECT_EQ(data->maxCount, 52360);
@@ -179,7 +195,7 @@ TEST(Prefetch, OpenRebuildsEmptyOrDamagedFile) {
 
   // A whole file is read as it is, not built again.
   WriteBytes(path, MarkerFile());
-  const auto kept = files.Open(m.registry, m["NUMS"], nullptr);
+  const auto kept = Opened(files, m.registry, m["NUMS"], nullptr);
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->records, (std::vector<PrefetchRecord>{{uint64_t(7) << 48, 99}}));
   EXPECT_EQ(ReadBytes(path), MarkerFile());
@@ -197,7 +213,7 @@ TEST(Prefetch, FailedBuildOrReadLeavesNoFile) {
     env.failWriteAfter = fault == 0 ? 10 : -1;  // disk full mid-write
     env.failRename = fault == 1;                // replacing refused
     RecordingHost host;
-    EXPECT_FALSE(files.Open(m.registry, m["EVEN"], &host).has_value()) << fault;
+    EXPECT_FALSE(Opened(files, m.registry, m["EVEN"], &host).has_value()) << fault;
     ASSERT_EQ(host.errors.size(), 1u) << fault;
     EXPECT_EQ(host.errors[0].rfind(kBuildError + path + "\r\r", 0), 0u) << host.errors[0];
     EXPECT_TRUE(env.ListDir(folder).empty()) << fault;  // neither the file nor its temporary
@@ -208,7 +224,7 @@ TEST(Prefetch, FailedBuildOrReadLeavesNoFile) {
   WriteBytes(path, MarkerFile());
   env.failRead = true;
   RecordingHost host;
-  EXPECT_FALSE(files.Open(m.registry, m["EVEN"], &host).has_value());
+  EXPECT_FALSE(Opened(files, m.registry, m["EVEN"], &host).has_value());
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_EQ(host.errors[0].rfind(kOpenError + path + "\r\r", 0), 0u) << host.errors[0];
   EXPECT_EQ(ReadBytes(path), MarkerFile());
@@ -222,7 +238,7 @@ TEST(Prefetch, BuildAllMissingOrRequestedGroups) {
   RecordingHost host;
 
   // Neither at start-up nor with the option on: nothing at all.
-  EXPECT_EQ(files.BuildAll(m.registry, false, false, 8191, &host), 0);
+  EXPECT_EQ(Built(files, m.registry, false, false, 8191, &host), 0);
   EXPECT_FALSE(Env::Real().Exists(folder));
   EXPECT_TRUE(host.statuses.empty());
 
@@ -230,7 +246,7 @@ TEST(Prefetch, BuildAllMissingOrRequestedGroups) {
   for (int i = 0; i < m.registry.Count(); ++i) withFullSet += m.registry.HasFullSet(i) ? 1 : 0;
   // NUMS DIGS EVEN EVNV SMAL SMLV PRIM PRMV POS1..5 at least.
   EXPECT_GE(withFullSet, 13);
-  EXPECT_EQ(files.BuildAll(m.registry, true, false, 0, &host), withFullSet);
+  EXPECT_EQ(Built(files, m.registry, true, false, 0, &host), withFullSet);
   EXPECT_EQ(int(Env::Real().ListDir(folder).size()), withFullSet);
   // The largest of five ascending numbers is 5..36; v is last in C(v-1,4).
   const std::string pos5 = ReadBytes(files.PathOf(m.registry, m["POS5"]));
@@ -249,14 +265,14 @@ TEST(Prefetch, BuildAllMissingOrRequestedGroups) {
   Env::Real().Remove(numsPath);
   WriteBytes(evenPath, MarkerFile());
   // Only the missing one; the marker stands for a file that is kept.
-  EXPECT_EQ(files.BuildAll(m.registry, false, true, 0, &host), 1);
+  EXPECT_EQ(Built(files, m.registry, false, true, 0, &host), 1);
   EXPECT_EQ(ReadBytes(numsPath).size(), 37u * 12);
   EXPECT_EQ(ReadBytes(evenPath), MarkerFile());
 
   // Bit 1 is the "sum" group: EVEN (group 0) stays; bit 0 rebuilds it.
-  files.BuildAll(m.registry, true, false, 1u << 1, &host);
+  Report(host, files.BuildAll(m.registry, true, false, 1u << 1, &host));
   EXPECT_EQ(ReadBytes(evenPath), MarkerFile());
-  EXPECT_GE(files.BuildAll(m.registry, true, false, 1u << 0, &host), 13);
+  EXPECT_GE(Built(files, m.registry, true, false, 1u << 0, &host), 13);
   EXPECT_EQ(ReadBytes(evenPath).size(), 7u * 12);
 }
 
@@ -268,7 +284,7 @@ TEST(Prefetch, FilesOfAnotherConfigurationAreStale) {
   FormSettings record(Env::Real(), dir.File("Pentalux5_5v36.frm"));
   PrefetchFiles files(Env::Real(), dir.Path(), &record);
   RecordingHost host;
-  ASSERT_GT(files.BuildAll(m.registry, true, false, 0, &host), 0);
+  ASSERT_GT(Built(files, m.registry, true, false, 0, &host), 0);
   EXPECT_EQ(record.Read().ReadString("TFormMain", "PrefetchsChannelSize", ""), "6");
   EXPECT_EQ(record.Read().ReadString("TFormMain", "PrefetchsMatrixSegments", ""), std::string(36, '1'));
   EXPECT_EQ(files.StaleGroups(m.registry.Config()), 0u);
@@ -283,13 +299,13 @@ TEST(Prefetch, FilesOfAnotherConfigurationAreStale) {
   m.registry.Fill();
   EXPECT_EQ(files.StaleGroups(m.registry.Config()), (1u << 3) | (1u << 4));
   // Opening a stale file makes it anew; the group stays stale until every file of it is.
-  ASSERT_EQ(files.Open(m.registry, m["CHAN"], &host)->records.size(), 8u);
+  ASSERT_EQ(Opened(files, m.registry, m["CHAN"], &host)->records.size(), 8u);
   EXPECT_EQ(files.StaleGroups(m.registry.Config()), (1u << 3) | (1u << 4));
   // Nothing when the comparison is off and nothing forces it.
-  EXPECT_EQ(files.BuildAll(m.registry, false, false, 0, &host), 0);
+  EXPECT_EQ(Built(files, m.registry, false, false, 0, &host), 0);
   EXPECT_EQ(files.StaleGroups(m.registry.Config()), (1u << 3) | (1u << 4));
   // A refresh rebuilds groups 3 and 4 only: NUMS keeps its (marker) file.
-  EXPECT_GT(files.BuildAll(m.registry, false, true, 0, &host), 0);
+  EXPECT_GT(Built(files, m.registry, false, true, 0, &host), 0);
   EXPECT_EQ(files.StaleGroups(m.registry.Config()), 0u);
   EXPECT_EQ(channels(), 8u);
   EXPECT_EQ(DecodePrefetch(ReadBytes(files.PathOf(m.registry, m["COLS"])))->records.size(), 7u);
@@ -305,10 +321,10 @@ TEST(Prefetch, FilesOfAnotherConfigurationAreStale) {
   failing.only = "_SGM";
   FormSettings sameRecord(failing, dir.File("Pentalux5_5v36.frm"));
   PrefetchFiles faulty(failing, dir.Path(), &sameRecord);
-  faulty.BuildAll(m.registry, false, true, 0, &host);
+  Report(host, faulty.BuildAll(m.registry, false, true, 0, &host));
   EXPECT_FALSE(host.errors.empty());
   EXPECT_EQ(faulty.StaleGroups(m.registry.Config()), 1u << 5);
-  EXPECT_EQ(files.BuildAll(m.registry, false, true, 0, &host), 5);  // SGMS, SGMV, SGMC, SGM1 and SGM2 again
+  EXPECT_EQ(Built(files, m.registry, false, true, 0, &host), 5);  // SGMS, SGMV, SGMC, SGM1 and SGM2 again
   EXPECT_EQ(files.StaleGroups(m.registry.Config()), 0u);
 
   // The files wait for the disk together, after all are written and before
@@ -321,7 +337,7 @@ TEST(Prefetch, FilesOfAnotherConfigurationAreStale) {
   FormSettings lateRecord(late, dir.File("Pentalux5_5v36.frm"));
   PrefetchFiles unsynced(late, dir.Path(), &lateRecord);
   host.errors.clear();
-  EXPECT_EQ(unsynced.BuildAll(m.registry, false, true, 0, &host), 5);
+  EXPECT_EQ(Built(unsynced, m.registry, false, true, 0, &host), 5);
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_NE(host.errors[0].find("_SGMV.dfc"), std::string::npos) << host.errors[0];
   EXPECT_EQ(late.syncs.size(), 5u);

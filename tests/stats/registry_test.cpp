@@ -156,7 +156,7 @@ TEST(Registry, NamesFileRoundTrip) {
   r.Ordered = true;
   r.ShowMethodFlags = false;
   r.Method(r.FindByCode("EVEN")).customName = "Чётные";
-  ASSERT_TRUE(r.SaveNames(Env::Real(), path, true, false, nullptr));
+  ASSERT_TRUE(r.SaveNames(Env::Real(), path, true, false).ok());
   IniFile ini = IniFile::Load(Env::Real(), path);
   EXPECT_EQ(ini.ReadString("FILTERS", "Favorites", ""), "NUMS,EVEN");
   EXPECT_EQ(ini.ReadString("FILTERS", "Ordered", ""), "1");
@@ -165,7 +165,7 @@ TEST(Registry, NamesFileRoundTrip) {
 
   TStatList back;
   back.Fill();
-  ASSERT_TRUE(back.LoadNames(Env::Real(), path, true, nullptr));
+  ASSERT_TRUE(back.LoadNames(Env::Real(), path, true).ok());
   EXPECT_EQ(back.FavoritesText(), "NUMS,EVEN");
   EXPECT_TRUE(back.Ordered);
   EXPECT_FALSE(back.ShowMethodFlags);
@@ -175,7 +175,7 @@ TEST(Registry, NamesFileRoundTrip) {
 
   // An exported file carries every name; reading it without options leaves them.
   const std::string exported = dir.File("export.flt");
-  ASSERT_TRUE(back.SaveNames(Env::Real(), exported, false, true, nullptr));
+  ASSERT_TRUE(back.SaveNames(Env::Real(), exported, false, true).ok());
   IniFile ex = IniFile::Load(Env::Real(), exported);
   EXPECT_FALSE(ex.HasSection("FILTERS"));
   EXPECT_EQ(ex.ReadString("STRINGS_RUS", "POS1", ""), "Число в 1 позиции тиража");
@@ -183,7 +183,7 @@ TEST(Registry, NamesFileRoundTrip) {
   TStatList other;
   other.Fill();
   other.ApplyFavorites("DIGS");
-  ASSERT_TRUE(other.LoadNames(Env::Real(), exported, false, nullptr));
+  ASSERT_TRUE(other.LoadNames(Env::Real(), exported, false).ok());
   EXPECT_EQ(other.FavoritesText(), "DIGS");
   EXPECT_EQ(other.Method(other.FindByCode("EVEN")).customName, "Чётные");
 
@@ -191,14 +191,14 @@ TEST(Registry, NamesFileRoundTrip) {
   test::FaultEnv env;
   test::RecordingHost host;
   env.failRead = true;
-  EXPECT_FALSE(other.LoadNames(env, exported, true, &host));
+  EXPECT_FALSE(Report(host, other.LoadNames(env, exported, true)));
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_EQ(host.errors[0].rfind("Ошибка загрузки списка фильтров!\r\r", 0), 0u);
   EXPECT_EQ(other.FavoritesText(), "DIGS");
   env.failRead = false;
   env.failRename = true;
   const std::string before = test::ReadBytes(path);
-  EXPECT_FALSE(other.SaveNames(env, path, true, false, &host));
+  EXPECT_FALSE(Report(host, other.SaveNames(env, path, true, false)));
   EXPECT_EQ(host.errors.back().rfind("Ошибка сохранения списка фильтров!\r\r", 0), 0u);
   EXPECT_EQ(test::ReadBytes(path), before);
 }

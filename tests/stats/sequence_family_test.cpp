@@ -33,7 +33,7 @@ class SeqFamily : public test::FamilyTest {
     EXPECT_EQ(rows.size(), 1u) << value;
     CombinationSet set;
     set.Init(kCapacity);
-    GenerateSet(set, Env::Real(), true, 0, "");
+    EXPECT_TRUE(GenerateSet(set, Env::Real(), true, 0, "").ok());
     return KeepOrRemove(set, *Make(code), SelectRows(t.rows, rows), FilterMode::KeepSelected, 0, false, code, nullptr);
   }
 };

@@ -168,7 +168,7 @@ TEST_F(ShreddingFamily, MethodsOverDrawsAndCombinations) {
   sel.values.Append(v);
   CombinationSet set;
   set.Init(kCapacity);
-  GenerateSet(set, Env::Real(), true, 0, "");
+  EXPECT_TRUE(GenerateSet(set, Env::Real(), true, 0, "").ok());
   KeepOrRemove(set, *shr1, sel, FilterMode::KeepSelected, 1, false, "SHR1", nullptr);
   size_t expected = 0;
   for (const Combination& c : FullSet()) expected += c[0] % 3 == 1 ? 1 : 0;
@@ -178,7 +178,7 @@ TEST_F(ShreddingFamily, MethodsOverDrawsAndCombinations) {
   big.SetInt12(85714);
   Selection bigSel;
   bigSel.values.Append(big);
-  GenerateSet(set, Env::Real(), true, 0, "");
+  EXPECT_TRUE(GenerateSet(set, Env::Real(), true, 0, "").ok());
   auto shr2 = registry.CreateInstance(registry.FindByCode("SHR2"));
   KeepOrRemove(set, *shr2, bigSel, FilterMode::KeepSelected, 1, false, "SHR2", nullptr);
   // t is the draw before the reference draw: 1; n1/7 + 1 has .857142 for n1 = 6, 13, 20, 27.

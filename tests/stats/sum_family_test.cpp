@@ -72,7 +72,7 @@ class SumFamily : public ::testing::Test {
     EXPECT_EQ(rows.size(), texts.size()) << code;
     CombinationSet set;
     set.Init(kCapacity);
-    GenerateSet(set, Env::Real(), true, 0, "");
+    EXPECT_TRUE(GenerateSet(set, Env::Real(), true, 0, "").ok());
     return KeepOrRemove(set, *Make(code), SelectRows(t.rows, rows), mode, FilterLastIndex(archive, offset), false,
                         code, nullptr);
   }

@@ -246,7 +246,7 @@ TEST_F(FavouritesManagerTest, RestoreGivesBackTheTitle) {
 TEST_F(FavouritesManagerTest, ExportThenImportKeepsEveryName) {
   // The program's own file holds one name; the export must not change that.
   registry.Method(0).customName = "Из файла программы";
-  ASSERT_TRUE(registry.SaveNames(Env::Real(), namesFile, true, false, &host));
+  ASSERT_TRUE(Report(host, registry.SaveNames(Env::Real(), namesFile, true, false)));
   const std::string programFile = ReadBytes(namesFile);
   auto& d = Open();
   Select(Node(1));
@@ -272,7 +272,7 @@ TEST_F(FavouritesManagerTest, ExportThenImportKeepsEveryName) {
   check.SetDraws(&archive);
   check.Fill();
   check.Ordered = true;
-  ASSERT_TRUE(check.LoadNames(Env::Real(), flt, true, &host));
+  ASSERT_TRUE(Report(host, check.LoadNames(Env::Real(), flt, true)));
   EXPECT_TRUE(check.Ordered);
   for (int i = 0; i < check.Count(); ++i) EXPECT_EQ(check.Method(i).customName, exported[size_t(i)]) << i;
 
@@ -297,7 +297,7 @@ TEST_F(FavouritesManagerTest, ExportThenImportKeepsEveryName) {
 TEST_F(FavouritesManagerTest, ImportKeepsMarksNotYetApplied) {
   registry.Method(0).customName = "Импортное";
   const std::string flt = dir.File("names.flt");
-  ASSERT_TRUE(registry.SaveNames(Env::Real(), flt, false, false, &host));
+  ASSERT_TRUE(Report(host, registry.SaveNames(Env::Real(), flt, false, false)));
   registry.Method(0).customName.clear();
   Open();
   Click(Node(5));

@@ -20,6 +20,7 @@
 #include "stakes/stake_store.h"
 #include "stats/stat_table.h"
 #include "support/recording_host.h"
+#include "support/report.h"
 #include "core/ini.h"
 #include "ui/dialogs.h"
 #include "ui/first_run_dialog.h"
@@ -169,11 +170,11 @@ TEST_F(WindowTest, TheStakesViewStartsWithoutMovingToTheLastStake) {
   {
     RecordingHost host;
     StakeStore store(Env::Real(), host, dir.Path());
-    ASSERT_TRUE(store.Load());
+    ASSERT_TRUE(Report(host, store.Load()));
     for (int32_t draw : {5, 6, 7})
-      ASSERT_TRUE(store.Append(MakeStake(StakeKind::Manual, draw, ToNumberSet(Combination{1, 2, 3, 4, 5}), 0, "t",
+      ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, draw, ToNumberSet(Combination{1, 2, 3, 4, 5}), 0, "t",
                                          TConfigData{}),
-                               1));
+                               1)));
   }
   Open();
   EXPECT_EQ(Panel(4), "Ставок: 3");
@@ -197,7 +198,7 @@ TEST_F(WindowTest, RestartSavesTheWindowAndReleasesTheStakesFileBeforeItEnds) {
   {
     RecordingHost host;
     StakeStore next(Env::Real(), host, dir.Path());
-    EXPECT_TRUE(next.Load()) << (host.errors.empty() ? "" : host.errors[0]);
+    EXPECT_TRUE(test::Shown(host, next.Load())) << (host.errors.empty() ? "" : host.errors[0]);
   }
   for (int i = 0; i < 100 && !Env::Real().Exists(started); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

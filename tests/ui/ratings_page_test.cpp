@@ -56,7 +56,7 @@ class RatingsPageTest : public WindowTest {
   }
   void Append(int32_t draw, Combination c, const char* comment) {
     ASSERT_TRUE(window->Frame().Stakes()->Append(
-        MakeStake(StakeKind::Scenario, draw, ToNumberSet(c), 0, comment, window->Frame().Config().data), 1));
+        MakeStake(StakeKind::Scenario, draw, ToNumberSet(c), 0, comment, window->Frame().Config().data), 1).ok());
   }
   Ratings& Store() { return *window->Frame().RatingsStore(); }
   std::string Cell(int row, int column) const {
@@ -252,7 +252,7 @@ TEST_F(RatingsPageTest, StakesGraphWithoutSelectionOrSecondDrawShowsTheMessage) 
   EXPECT_EQ(messages[0].second, text);
 
   // Only draw 1 is left among the checked stakes.
-  ASSERT_TRUE(window->Frame().Stakes()->DeleteRows(4, 5));
+  ASSERT_TRUE(window->Frame().Stakes()->DeleteRows(4, 5).ok());
   Select({RowOf(kA)});
   page->StakesGraphProfits();
   EXPECT_FALSE(shown);
@@ -279,7 +279,7 @@ TEST_F(RatingsPageTest, SelectedEntriesBecomeScenarioLines) {
 }
 
 TEST_F(RatingsPageTest, RefreshRebuildsFromTheStakesLeft) {
-  ASSERT_TRUE(window->Frame().Stakes()->DeleteRows(2, 2));  // B's stake on draw 1
+  ASSERT_TRUE(window->Frame().Stakes()->DeleteRows(2, 2).ok());  // B's stake on draw 1
   answers.push_back(false);
   EXPECT_FALSE(page->RatingsRefresh());
   EXPECT_EQ(Store().Find(kB)->stakes, 2);

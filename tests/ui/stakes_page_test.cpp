@@ -51,7 +51,7 @@ class StakesTest : public WindowTest {
   QVariant Role(int row, int column, int role) const { return page->Model()->index(row, column).data(role); }
   void Append(int32_t draw, Combination c, int drawCount = 1) {
     ASSERT_TRUE(Store().Append(
-        MakeStake(StakeKind::Manual, draw, ToNumberSet(c), 0, "t", window->Frame().Config().data), drawCount));
+        MakeStake(StakeKind::Manual, draw, ToNumberSet(c), 0, "t", window->Frame().Config().data), drawCount).ok());
   }
   // Answers the next stake dialog with these fields.
   void AnswerStake(const char* numbers, int draw, int count, const char* comment) {
@@ -278,7 +278,7 @@ TEST_F(StakesTest, DeleteByConditionLessThanTwoKeepsSeparators) {
   Append(1, {1, 2, 3, 30, 31});   // 3 matches: stays
   Append(1, {1, 30, 31, 32, 33});  // 1 match
   Append(100, {1, 2, 3, 4, 5}, 2);  // unchecked, between separators
-  Store().CheckAll(window->Frame().Archive(), window->Frame().Config().data, nullptr);
+  ASSERT_TRUE(Store().CheckAll(window->Frame().Archive(), window->Frame().Config().data, nullptr).ok());
   page->Refresh();
   ASSERT_EQ(Store().RecordCount(), 6);
   int shownMode = -1;
@@ -369,7 +369,7 @@ TEST_F(StakesTest, DrawsGraphSumsProfitPerDraw) {
   Append(1, {1, 2, 3, 4, 5});      // +950
   Append(1, {20, 21, 22, 23, 24});  // -50
   Append(5, {1, 2, 3, 4, 5});      // unchecked: -50
-  Store().CheckAll(window->Frame().Archive(), window->Frame().Config().data, nullptr);
+  ASSERT_TRUE(Store().CheckAll(window->Frame().Archive(), window->Frame().Config().data, nullptr).ok());
   page->Refresh();
   QList<QPointF> sums, average, running;
   QString title;

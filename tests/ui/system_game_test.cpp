@@ -118,7 +118,7 @@ TEST_F(SystemGameWindowTest, EnabledWhileTheTabIsOnTheListHoldsCombinationsAndTh
   Store().Close();
   window->UpdateActions();
   EXPECT_FALSE(window->Action("SystemStakeAll")->isEnabled());
-  ASSERT_TRUE(Store().Reopen());
+  ASSERT_TRUE(Store().Reopen().ok());
 }
 
 TEST_F(SystemGameWindowTest, TheDialogTakesTheDrawCountAndCommentAndTheGridFollows) {
