@@ -22,7 +22,7 @@ namespace {
 // indexed methods exist.
 struct Registry {
   ToolFrame frame;
-  TStatList& list;
+  const TStatList& list;
   explicit Registry(Context& ctx) : frame(ctx), list(frame.Registry()) {
     frame.LoadConfiguration(TTemplateMain::Failure::Throw);
     frame.LoadRegistry(TTemplateMain::Failure::Throw, false);

@@ -25,7 +25,7 @@ namespace {
 struct StakesSession {
   ErrorKeepingHost keeping;
   ToolFrame frame;
-  StakeStore& store;
+  const StakeStore& store;
 
   StakesSession(Context& ctx, bool withArchive, RecordAccess access = RecordAccess::Write)
       : keeping(ctx.host), frame(ctx, &keeping), store(Open(frame, withArchive, access)) {}
@@ -38,7 +38,7 @@ struct StakesSession {
   }
 
  private:
-  static StakeStore& Open(ToolFrame& frame, bool withArchive, RecordAccess access) {
+  static const StakeStore& Open(ToolFrame& frame, bool withArchive, RecordAccess access) {
     if (withArchive) {
       frame.LoadConfiguration(TTemplateMain::Failure::Throw);
       frame.LoadArchive(TTemplateMain::Failure::Throw);
@@ -80,7 +80,7 @@ void Add(Context& ctx, const AddArgs& a) {
   const int64_t before = s.store.RecordCount();
   {
     StatusScope status(s.keeping, "Создание ставки...");
-    if (!Report(s.keeping, s.store.Append(r, a.draws))) s.keeping.Finish();
+    if (!s.frame.StakesAppend(r, a.draws)) s.keeping.Finish();
   }
   // The stake is made: what fails after it is told, but a retry would stake
   // twice, so the command succeeds.

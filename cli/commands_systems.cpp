@@ -82,7 +82,7 @@ void Game(Context& ctx, const GameArgs& a) {
   const std::string comment = a.comment.value_or(draft->comment);
 
   PrintRow(ctx.out, {"Тираж", "Ставка", "Комментарий"});
-  StakeStore& store = *frame.Stakes();
+  const StakeStore& store = *frame.Stakes();
   const SystemGameResult result = PlaySystemGame(frame, *draft, draw, a.draws, comment, [&] {
     const StakeRecord last = store.ReadRecord(-1, true);
     for (int i = 0; i < a.draws; ++i)

@@ -27,11 +27,11 @@ enum class TablesUse { Read, Change, Stake };
 struct TablesSession {
   ErrorKeepingHost host;
   ToolFrame frame;
-  RegularStakes& rules;
+  const RegularStakes& rules;
 
   TablesSession(Context& ctx, TablesUse use) : host(ctx.host), frame(ctx, &host), rules(Open(use)) {}
 
-  RegularStakes& Open(TablesUse use) {
+  const RegularStakes& Open(TablesUse use) {
     const bool forStakes = use == TablesUse::Stake;
     frame.LoadSettings(TTemplateMain::Failure::Throw);
     frame.SetSetting(&MainSettings::TabTables, true);
@@ -134,7 +134,7 @@ void Test(Context& ctx, const TestArgs& a) {
     throw CommandExit(2, Fmt("Количество тестов должно быть от 1 до %d", draws - 1));
   const std::vector<int> indexes = s.Indexes(a.rows);
   PrintRow(ctx.out, {"Тираж", "Ставка", "Комментарий"});
-  StakeStore& store = *s.frame.Stakes();
+  const StakeStore& store = *s.frame.Stakes();
   s.frame.RegularsTest(indexes, a.count, [&] { PrintStake(ctx.out, store.ReadRecord(-1, true)); });
   s.host.Finish();
 }

@@ -16,7 +16,7 @@ Session::Session(Context& ctx, Host* host)
     : frame(ctx, host),
       archive(frame.Archive()),
       registry(frame.Registry()),
-      set(frame.Combs()) {
+      set(frame.List()) {
   frame.LoadConfiguration(TTemplateMain::Failure::Throw);
   frame.LoadArchive(TTemplateMain::Failure::Throw);
   frame.LoadRegistry(TTemplateMain::Failure::Throw);

@@ -22,6 +22,8 @@ struct Context;
 class ToolFrame final : public TFormMain {
  public:
   explicit ToolFrame(Context& ctx, Host* host = nullptr);
+  // The combination list the command's list options build.
+  CombinationSet& List() { return CombsToBuild(); }
 };
 
 struct Session {
@@ -31,9 +33,9 @@ struct Session {
   explicit Session(Context& ctx, Host* host = nullptr);
 
   ToolFrame frame;
-  DrawArchive& archive;
-  TStatList& registry;
-  CombinationSet& set;
+  const DrawArchive& archive;
+  const TStatList& registry;
+  CombinationSet& set;  // the frame's list, built by the command's list options
 
   // The method of a code, ignoring case; throws Error naming it otherwise.
   int MethodOf(const std::string& code) const;

@@ -166,7 +166,7 @@ void TTemplateMain::LoadConfiguration(Failure failure) {
   // A configuration that cannot be read is reported by itself; what was read
   // stays, the rest keeps its defaults.
   try {
-    LoadGameConfig(env_, ConfigFile(), Config());
+    LoadGameConfig(env_, ConfigFile(), registry_.Config());
     LoadProxySettings(env_, ConfigFile(), proxy_);
   } catch (const std::exception& e) {
     if (failure == Failure::Throw) throw;
@@ -454,8 +454,8 @@ void TTemplateMain::RefreshCombs() {
 void TTemplateMain::CombsGenerate(int mode, const std::string& parameters, bool saveDefaults) {
   Busy busy(*this);
   if (saveDefaults) {
-    Config().CombsGenerateMode = uint8_t(std::clamp(mode, 0, 255));
-    Config().CombsGenerateParameters = parameters;
+    registry_.Config().CombsGenerateMode = uint8_t(std::clamp(mode, 0, 255));
+    registry_.Config().CombsGenerateParameters = parameters;
     StatusScope status(host_, "Сохранение файла конфигурации...");
     SaveGenerationDefaults(env_, ConfigFile(), Config());
   }
@@ -551,6 +551,17 @@ void TTemplateMain::FiltersReset() {
   SaveFilterNames();
 }
 
+void TTemplateMain::ApplyFilterList(const TStatList& edited) {
+  registry_ = edited;
+  SaveFilterNames();
+}
+
+void TTemplateMain::SetProxy(const ProxySettings& proxy) {
+  proxy_ = proxy;
+  StatusScope status(host_, "Сохранение файла конфигурации...");
+  SaveProxySettings(env_, ConfigFile(), proxy_);
+}
+
 void TTemplateMain::SaveFilterNames() { Report(host_, registry_.SaveNames(env_, NamesFile(), true, false)); }
 
 void TTemplateMain::ReloadRegistry() {
@@ -567,7 +578,7 @@ void TTemplateMain::ApplyConfig(const TConfigData& edited) {
   if (edited.MatrixCols != old.MatrixCols) mask |= 16;
   if (edited.ChannelSize != old.ChannelSize) mask |= 8;
   if (edited.MatrixSegments != old.MatrixSegments) mask |= 32;
-  Config().data = edited;
+  registry_.Config().data = edited;
   {
     StatusScope status(host_, "Сохранение файла конфигурации...");
     SaveGameConfig(env_, ConfigFile(), Config());
@@ -581,8 +592,8 @@ void TTemplateMain::ApplyConfig(const TConfigData& edited) {
 
 void TTemplateMain::ApplyShredding(const std::array<std::string, 3>& formulas, const std::array<uint8_t, 3>& digits) {
   Busy busy(*this);
-  Config().Formula = formulas;
-  Config().FormulaDigits = digits;
+  registry_.Config().Formula = formulas;
+  registry_.Config().FormulaDigits = digits;
   {
     StatusScope status(host_, "Сохранение файла конфигурации...");
     SaveShredding(env_, ConfigFile(), Config());
@@ -698,7 +709,7 @@ void TTemplateMain::AfterArchiveGrew() {
 }
 
 int32_t TFormMain::DownloadRange(int32_t fromDateKey, int32_t toDateKey) {
-  return px::DownloadRange(Archive(), ConfigFile(), Proxy(), GetHost(), GetEnv(), DataDir(), fromDateKey, toDateKey);
+  return px::DownloadRange(ArchiveForDownload(), ConfigFile(), ProxyForDownload(), GetHost(), GetEnv(), DataDir(), fromDateKey, toDateKey);
 }
 
 }  // namespace px

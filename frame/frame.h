@@ -58,10 +58,10 @@ class TTemplateMain {
   const std::string& ProgramName() const { return programName_; }
   // The program's path without its extension: language modules sit beside it.
   std::string ProgramBase() const;
-  DrawArchive& Archive() { return archive_; }
-  TStatList& Registry() { return registry_; }
-  GameConfig& Config() { return registry_.Config(); }
-  CombinationSet& Combs() { return combs_; }
+  const DrawArchive& Archive() const { return archive_; }
+  const TStatList& Registry() const { return registry_; }
+  const GameConfig& Config() const { return registry_.Config(); }
+  const CombinationSet& Combs() const { return combs_; }
   const MainSettings& Settings() const { return settings_; }
   // Every change of a setting outside the frame comes through here,
   // e.g. SetSetting(&MainSettings::WeekLen, 500).
@@ -70,7 +70,7 @@ class TTemplateMain {
     settings_.*field = static_cast<T>(value);
   }
   FormSettings& SettingsStore() { return store_; }
-  ProxySettings& Proxy() { return proxy_; }
+  const ProxySettings& Proxy() const { return proxy_; }
   const std::array<MatchProbability, 6>& MatchProbabilityTable() const { return matchTable_; }
   int DrawsOffset() const { return offset_; }
   const std::string& Caption() const { return caption_; }
@@ -80,8 +80,8 @@ class TTemplateMain {
   const LanguageModule& Texts() const { return texts_; }
   bool StakesOpen() const { return stakes_ && stakes_->IsOpen(); }
   // The open stakes file and the ratings; null before the initialisation.
-  StakeStore* Stakes() { return stakes_.get(); }
-  Ratings* RatingsStore() { return ratings_.get(); }
+  const StakeStore* Stakes() const { return stakes_.get(); }
+  const Ratings* RatingsStore() const { return ratings_.get(); }
   // The working scenario, kept in Pentalux5_5v36.lss.
   Scenario* ScenarioStore() { return scenario_.get(); }
   // Checks the stakes whose draws are known; the checked ones go to the
@@ -89,12 +89,17 @@ class TTemplateMain {
   int CheckStakes();
   // The stakes page's and the rating page's changes: each holds the busy
   // counter and tells its failure through the host; true when done.
+  // The stakes log follows the setting StakesLogEnabled from now on.
+  void ApplyStakesLogSetting();
   // A stake over drawCount draws, whole or not at all; not checked yet.
   bool StakesAppend(const StakeRecord& stake, int drawCount);
   // Grid rows first..last (row r is record r - 1).
   bool StakesDeleteRows(int64_t first, int64_t last);
   bool StakesDeleteWhere(MatchComparison comparison, int value);
   void StakesClear();
+  // Who hears of every change the rating view must show; returns the one
+  // heard before.
+  std::function<void()> ListenToRatings(std::function<void()> listener);
   // Sorts the rating so and saves it.
   void RatingsSort(RatingSort sort);
   // RatingsRefresh: the question first when the rating has entries, then
@@ -152,7 +157,7 @@ class TTemplateMain {
 
   // ---- regular stakes (the tab "Регуляры")
   // The rules; null before the initialisation. Empty while the tab is hidden.
-  RegularStakes* Regulars() { return regulars_.get(); }
+  const RegularStakes* Regulars() const { return regulars_.get(); }
   // Loads the rules when the tab is shown (start-up, and the tab shown again);
   // hiding the tab releases them without saving. For writing a torn file is
   // repaired, keeping every whole rule; for reading its damage is left to
@@ -293,9 +298,13 @@ class TTemplateMain {
   void ApplyConfig(const TConfigData& edited);
   // FiltersReset: every method a favourite again, saved to the names file.
   void FiltersReset();
-  // The favourites, names and list options of the registry to the names file
-  // (after the favourites manager has edited them).
+  // The favourites, names and list options of the registry to the names file.
   void SaveFilterNames();
+  // The favourites manager's OK: the edited copy of the registry (favourites,
+  // names, list options) becomes the registry and is saved.
+  void ApplyFilterList(const TStatList& edited);
+  // The proxy dialog's OK: the settings kept and written to the configuration.
+  void SetProxy(const ProxySettings& proxy);
   void ApplyShredding(const std::array<std::string, 3>& formulas, const std::array<uint8_t, 3>& digits);
   // A view toggle: flips the flag and writes its key at once.
   void Toggle(bool MainSettings::*flag, const char* key);
@@ -309,6 +318,15 @@ class TTemplateMain {
   int LastChecked() const { return lastChecked_; }
 
  protected:
+  // Tests set up state through it (tests/support/frame_access.h).
+  friend struct FrameTestAccess;
+  // The list a face builds by steps of its own (the tool's list options,
+  // which take their own offset and draw order), for the commands that
+  // read the list afterwards (the system game).
+  CombinationSet& CombsToBuild() { return combs_; }
+  // What a game's download writes: its draws and the proxy it settled on.
+  DrawArchive& ArchiveForDownload() { return archive_; }
+  ProxySettings& ProxyForDownload() { return proxy_; }
   void SetCaption(std::string caption);
   void AfterArchiveGrew();
   std::string caption_;

@@ -1,4 +1,6 @@
 // The commands that change the stakes file and the rating from a page.
+#include <utility>
+
 #include "frame/frame.h"
 #include "stakes/ratings.h"
 
@@ -7,6 +9,10 @@ namespace px {
 namespace {
 constexpr const char* kDeletingStakes = "Удаление ставок...";
 }  // namespace
+
+void TTemplateMain::ApplyStakesLogSetting() {
+  if (stakes_) stakes_->SetLogEnabled(settings_.StakesLogEnabled);
+}
 
 bool TTemplateMain::StakesAppend(const StakeRecord& stake, int drawCount) {
   return stakes_ && Report(host_, stakes_->Append(stake, drawCount));
@@ -32,6 +38,11 @@ void TTemplateMain::StakesClear() {
   StatusScope status(host_, kDeletingStakes);
   stakes_->Clear();
   Report(host_, stakes_->Reopen());
+}
+
+std::function<void()> TTemplateMain::ListenToRatings(std::function<void()> listener) {
+  if (!ratings_) return {};
+  return std::exchange(ratings_->onViewChanged, std::move(listener));
 }
 
 void TTemplateMain::RatingsSort(RatingSort sort) {

@@ -46,14 +46,14 @@ std::optional<SystemGameDraft> PrepareSystemGame(TTemplateMain& frame, bool all)
 SystemGameResult PlaySystemGame(TTemplateMain& frame, const SystemGameDraft& draft, int32_t drawNumber,
                                 int drawCount, const std::string& comment, const std::function<void()>& appended) {
   SystemGameResult result;
-  StakeStore* stakes = frame.Stakes();
+  const StakeStore* stakes = frame.Stakes();
   if (!stakes || !stakes->IsOpen()) return result;
   TTemplateMain::Busy busy(frame);
   StatusScope status(frame.GetHost(), "Создание ставок...");
   const CombBuffer& list = frame.Combs().Working();
   // Before any stake, and also when none follows.
   if (stakes->HasRecords() && stakes->ReadRecord(-1, true).drawNumber > 0) {
-    if (!Report(frame.GetHost(), stakes->Append(SeparatorRecord(), 1))) {
+    if (!frame.StakesAppend(SeparatorRecord(), 1)) {
       result.failed = true;
       return result;
     }
@@ -72,7 +72,7 @@ SystemGameResult PlaySystemGame(TTemplateMain& frame, const SystemGameDraft& dra
     if (!draft.all && !inList.count(Key(c))) continue;
     const StakeRecord r = MakeStake(StakeKind::System, drawNumber, ToNumberSet(c), sample, comment, frame.Config().data);
     frame.GetHost().SetStatusText("Создание ставок...");
-    if (!Report(frame.GetHost(), stakes->Append(r, drawCount))) {
+    if (!frame.StakesAppend(r, drawCount)) {
       result.failed = true;
       break;
     }

@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     registry.Fill();
     for (int i = 0; i < registry.Count(); i += 7) registry.Method(i).enabled = false;
     registry.Method(1).customName = "Моё имя";
-    registry.SaveNames(env, work + "/n.flt", true, true, nullptr);
+    registry.SaveNames(env, work + "/n.flt", true, true).OrThrow();
     Seed("names", "names.flt", env.ReadFile(work + "/n.flt"));
 
     {

@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TStatList registry = filled;
   fuzz::MemEnv env;
   env.files["d/n.flt"] = std::string(fuzz::AsText(data, size));
-  fuzz::QuietHost host;
-  registry.LoadNames(env, "d/n.flt", (size & 1) != 0, &host);
+  (void)registry.LoadNames(env, "d/n.flt", (size & 1) != 0);
   // The names the file gave, as the lists show them.
   for (int i = 0; i < registry.Count(); ++i)
     if (!registry.Method(i).customName.empty() || !registry.Method(i).enabled) registry.DisplayName(i, true);

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.Open(RecordAccess::Read);
     for (int64_t i = 0; i < reader.RecordCount() && i < 64; ++i) listed.push_back(reader.ReadRecord(i));
     // A reader refuses to write.
-    if (!listed.empty() && reader.WriteRecord(listed.front(), 0)) __builtin_trap();
+    if (!listed.empty() && reader.WriteRecord(listed.front(), 0).ok()) __builtin_trap();
     reader.Damage();
   }
   if (env.files != before) __builtin_trap();

@@ -375,7 +375,10 @@ Evaluation EvaluateScenario(EvaluateSetup& setup, const std::vector<std::string>
   const GameConfig& config = setup.registry.Config();
   Report(setup.host, GenerateSet(combs, setup.env, true, config.CombsGenerateMode, config.CombsGenerateParameters));
   int offset = 0;
-  RunContext ctx{setup.env, setup.host, runDir, setup.archive, setup.registry, combs, scratch};
+  // The run sets filter weights on its registry's configuration: a copy of
+  // its own keeps the caller's untouched.
+  TStatList registry = setup.registry;
+  RunContext ctx{setup.env, setup.host, runDir, setup.archive, registry, combs, scratch};
   ctx.systems = setup.systems;
   ctx.observer = setup.observer;
   ctx.fullSetRecord = record ? &*record : nullptr;

@@ -107,8 +107,8 @@ struct EvaluateSetup {
   Host& host;
   std::string dataDir;
   std::string scratchDir;
-  DrawArchive& archive;
-  TStatList& registry;
+  const DrawArchive& archive;
+  const TStatList& registry;
   SystemSource* systems = nullptr;
   RunObserver* observer = nullptr;
   FormSettings* fullSetRecord = nullptr;

@@ -78,8 +78,8 @@ struct RunContext {
   Env& env;
   Host& host;
   std::string dataDir;  // run logs and full-set files
-  DrawArchive& archive;
-  TStatList& registry;
+  const DrawArchive& archive;
+  TStatList& registry;  // the run sets a filter's weights on its configuration, and restores them
   CombinationSet& combs;
   StakeStore& stakes;
   Ratings* ratings = nullptr;       // checked stakes go here; may be null

@@ -430,7 +430,7 @@ int64_t StakeStore::PositionOf(int64_t index, bool fromEnd) const {
   return fromEnd ? size_ + index * kSize : index * kSize;
 }
 
-StakeRecord StakeStore::ReadRecord(int64_t index, bool fromEnd) {
+StakeRecord StakeStore::ReadRecord(int64_t index, bool fromEnd) const {
   if (cached_ && cacheIndex_ == index && cacheFromEnd_ == fromEnd) return cache_;
   StakeRecord r;
   try {
@@ -522,7 +522,7 @@ Status StakeStore::Append(const StakeRecord& r, int drawCount) {
   }
 }
 
-void StakeStore::BuildIndex() {
+void StakeStore::BuildIndex() const {
   keys_.clear();
   byDraw_.clear();
   const int64_t count = RecordCount();
@@ -561,7 +561,7 @@ void StakeStore::IndexPut(int64_t index, const StakeRecord& r) {
   byDraw_[r.drawNumber].push_back(index);
 }
 
-bool StakeStore::Contains(int32_t drawNumber, const NumberSet& numbers) {
+bool StakeStore::Contains(int32_t drawNumber, const NumberSet& numbers) const {
   try {
     RequireOpen();
     if (!indexBuilt_) BuildIndex();

@@ -159,11 +159,11 @@ class StakeStore {
   const std::string& Path() const { return path_; }
 
   // index from the start, or from the end when fromEnd (-1 is the last).
-  StakeRecord ReadRecord(int64_t index, bool fromEnd = false);
+  StakeRecord ReadRecord(int64_t index, bool fromEnd = false) const;
   // Over record index, or at index from the end (0 appends).
   Status WriteRecord(const StakeRecord& r, int64_t index, bool fromEnd = false);
   Status Append(const StakeRecord& r, int drawCount);
-  bool Contains(int32_t drawNumber, const NumberSet& numbers);
+  bool Contains(int32_t drawNumber, const NumberSet& numbers) const;
   // Grid rows first..last (row r is record r - 1).
   Status DeleteRows(int64_t first, int64_t last);
   // Deletes the stakes whose match count compares so with value (an
@@ -205,7 +205,7 @@ class StakeStore {
   void RequireWritable() const;
   void InspectForReading();
   void ResetCaches();
-  void BuildIndex();
+  void BuildIndex() const;
   void IndexPut(int64_t index, const StakeRecord& r);
   void IndexDrop(int64_t index);
   Status Rewrite(const std::function<bool(int64_t index, const StakeRecord&)>& keep);
@@ -222,15 +222,17 @@ class StakeStore {
   std::string damage_;
   bool repaired_ = false;
 
-  bool cached_ = false;
-  int64_t cacheIndex_ = 0;
-  bool cacheFromEnd_ = false;
-  StakeRecord cache_;
+  // A read is const to callers; the last record read and the index by draw
+  // are only its caches.
+  mutable bool cached_ = false;
+  mutable int64_t cacheIndex_ = 0;
+  mutable bool cacheFromEnd_ = false;
+  mutable StakeRecord cache_;
 
   // Contains is answered from here once built; kept in step with every write.
-  bool indexBuilt_ = false;
-  std::vector<Key> keys_;
-  std::unordered_map<int32_t, std::vector<int64_t>> byDraw_;
+  mutable bool indexBuilt_ = false;
+  mutable std::vector<Key> keys_;
+  mutable std::unordered_map<int32_t, std::vector<int64_t>> byDraw_;
 
   // Every record before this index is checked or can never be checked, so
   // a check starts here rather than at the first record.

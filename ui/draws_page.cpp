@@ -101,9 +101,7 @@ void DrawsPage::BindCommands(CommandBinder& c) {
   c.Bind("EditProxy", [this, &f, &host] {
     ProxyDialog dialog(f.Proxy(), this);
     if (!context_.RunDialog(dialog)) return;
-    f.Proxy() = dialog.Result();
-    StatusScope status(host, "Сохранение файла конфигурации...");
-    SaveProxySettings(f.GetEnv(), f.ConfigFile(), f.Proxy());
+    f.SetProxy(dialog.Result());
   });
 
   connect(view_, &QTableView::doubleClicked, this, [this] { context_.Trigger("DrawsInfo"); });

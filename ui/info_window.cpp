@@ -36,7 +36,7 @@ InfoWindow::InfoWindow(TTemplateMain& frame, const Combination& numbers, int ind
     add("Дата тиража:", draw->DateString());
   }
   const Combination shown = sorted ? Sorted(numbers) : numbers;
-  TStatList& registry = frame.Registry();
+  const TStatList& registry = frame.Registry();
   for (int i = 0; i < registry.Count(); ++i) {
     if (!registry.IsGraph(i) || !registry.IsListed(i)) continue;
     auto stat = registry.CreateInstance(i);

@@ -489,7 +489,7 @@ void MainWindow::SaveState() {
     frame_->SettingsStore().Update([&](IniFile& ini) {
       const std::string section = MainSettings::kSection;
       SavePlacement(*this, ini, section);
-      if (px::Ratings* store = frame_->RatingsStore())
+      if (const px::Ratings* store = frame_->RatingsStore())
         WriteSortType(ini, section, "lvRatings",
                       SortType{store->SortOrder().column, store->SortOrder().descending ? 1 : 0});
       const QHeaderView* statHeader = stats_->Table()->horizontalHeader();

@@ -126,24 +126,23 @@ RatingsPage::RatingsPage(TTemplateMain& frame, PageContext& context, QWidget* pa
 }
 
 RatingsPage::~RatingsPage() {
-  if (attached_ && frame_.RatingsStore() == attached_) attached_->onViewChanged = previousOnViewChanged_;
+  if (attached_ && frame_.RatingsStore() == attached_) frame_.ListenToRatings(previousOnViewChanged_);
 }
 
-Ratings* RatingsPage::Store() const { return frame_.RatingsStore(); }
+const Ratings* RatingsPage::Store() const { return frame_.RatingsStore(); }
 
 void RatingsPage::Attach() {
-  Ratings* ratings = Store();
+  const Ratings* ratings = Store();
   if (!ratings || ratings == attached_) return;
   attached_ = ratings;
   // The page shares the notification with whoever listened before it.
-  previousOnViewChanged_ = ratings->onViewChanged;
-  ratings->onViewChanged = [this] {
+  previousOnViewChanged_ = frame_.ListenToRatings([this] {
     if (previousOnViewChanged_) previousOnViewChanged_();
     model_->Reload();
     ShowSortIndicator();
     // A run changes the rating at every check: its widths follow once the page shows.
     if (!frame_.ScenarioRunning()) FitColumns(*view_);
-  };
+  });
 }
 
 void RatingsPage::BindButtons(const std::array<QAction*, 6>& actions) { BindCommandBar(buttons_, actions); }
@@ -153,7 +152,7 @@ void RatingsPage::RefreshView() {
   model_->Reload();
   ShowSortIndicator();
   FitColumns(*view_);
-  if (Ratings* ratings = Store()) frame_.GetHost().SetStatusPanel(5, ratings->CountText());
+  if (const Ratings* ratings = Store()) frame_.GetHost().SetStatusPanel(5, ratings->CountText());
 }
 
 std::vector<int> RatingsPage::SelectedRows() const {
@@ -198,7 +197,7 @@ void RatingsPage::SetEffMode(int mode) {
 }
 
 void RatingsPage::SortBy(int column) {
-  Ratings* ratings = Store();
+  const Ratings* ratings = Store();
   if (!ratings || column < 0 || column >= kRatingColumns) return;
   const RatingSort now = ratings->SortOrder();
   ApplySort(column, now.column == column ? !now.descending : false);
@@ -276,7 +275,7 @@ void RatingsPage::StakesGraphOverlap() { StakesGraph(false); }
 void RatingsPage::StakesGraphProfits() { StakesGraph(true); }
 
 void RatingsPage::StakesGraph(bool profits) {
-  StakeStore* store = frame_.Stakes();
+  const StakeStore* store = frame_.Stakes();
   if (!store || !store->HasRecords()) return;
   GraphWindow graph(profits ? U("График профита для всех ставок по тиражам")
                              : U("График количества совпадений для всех ставок по тиражам"),

@@ -116,7 +116,7 @@ class RatingsPage final : public QWidget, public CommandOwner {
   void showEvent(QShowEvent* event) override;
 
  private:
-  Ratings* Store() const;
+  const Ratings* Store() const;
   void Attach();
   void ApplySort(int column, bool descending);
   void ShowSortIndicator();
@@ -128,7 +128,7 @@ class RatingsPage final : public QWidget, public CommandOwner {
   QTableView* view_;
   std::array<QToolButton*, 6> buttons_{};
   px::Scenario* scenario_ = nullptr;
-  Ratings* attached_ = nullptr;
+  const Ratings* attached_ = nullptr;
   std::function<void()> previousOnViewChanged_;
 };
 

@@ -69,7 +69,7 @@ StakesModel::StakesModel(TTemplateMain& frame, QObject* parent) : QAbstractTable
   records_ = Store() ? Store()->RecordCount() : 0;
 }
 
-StakeStore* StakesModel::Store() const { return frame_.Stakes(); }
+const StakeStore* StakesModel::Store() const { return frame_.Stakes(); }
 
 int StakesModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(std::max<int64_t>(records_, 1));
@@ -132,7 +132,7 @@ QVariant StakesModel::data(const QModelIndex& index, int role) const {
     if (column == 8) return int(Qt::AlignLeft | Qt::AlignVCenter);
     return int(Qt::AlignCenter);
   }
-  StakeStore* store = Store();
+  const StakeStore* store = Store();
   // The file may have shrunk before Sync: such rows are blank.
   if (!index.isValid() || !store || index.row() >= store->RecordCount() || index.row() >= records_) return {};
   if (role != Qt::DisplayRole && role != Qt::BackgroundRole && role != Qt::ForegroundRole && role != RichTextRole)
@@ -259,7 +259,7 @@ std::vector<int> StakesPage::SelectedRows() const {
 }
 
 void StakesPage::RefreshView(bool refreshRows, bool moveToLast) {
-  StakeStore* store = frame_.Stakes();
+  const StakeStore* store = frame_.Stakes();
   if (refreshRows || moveToLast || !store || !store->HasRecords()) model_->Sync();
   const int last = model_->rowCount() - 1;
   if (moveToLast || !HasRecords()) {
@@ -369,7 +369,7 @@ void StakesPage::DeleteByCondition() {
 }
 
 void StakesPage::ClearAll() {
-  StakeStore* store = frame_.Stakes();
+  const StakeStore* store = frame_.Stakes();
   if (!HasRecords()) return;
   if (!frame_.GetHost().AskYesNoAs(kDeleteCaption, DeleteQuestion(store->RecordCount()))) return;
   frame_.StakesClear();
@@ -385,7 +385,7 @@ void StakesPage::CheckManual() {
 }
 
 void StakesPage::ShowDrawsGraph() {
-  StakeStore* store = frame_.Stakes();
+  const StakeStore* store = frame_.Stakes();
   if (!HasRecords()) return;
   std::vector<int32_t> order;
   std::map<int32_t, Currency> sums;
@@ -461,7 +461,7 @@ void StakesPage::BindCommands(CommandBinder& c) {
   }, hasRecords);
   c.Bind("StakesCheckManual", [this] { CheckManual(); }, hasRecords);
   c.Toggle("LogStakes", &MainSettings::StakesLogEnabled, "StakesLogEnabled", [this] {
-    if (StakeStore* store = frame_.Stakes()) store->SetLogEnabled(frame_.Settings().StakesLogEnabled);
+    frame_.ApplyStakesLogSetting();
   });
   c.Bind("LogStakesDelete", [this] { frame_.DeleteStakeLogs(); });
   c.Toggle("StakesScroll", &MainSettings::StakesScrollEnabled, "StakesScrollEnabled");

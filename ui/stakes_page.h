@@ -45,7 +45,7 @@ class StakesModel final : public QAbstractTableModel {
   int64_t Records() const { return records_; }
 
  private:
-  StakeStore* Store() const;
+  const StakeStore* Store() const;
   // kWidestTextRole: what the column can hold under the configuration.
   QString WidestText(int column) const;
   TTemplateMain& frame_;

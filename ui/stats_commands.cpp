@@ -51,10 +51,12 @@ void StatsPage::BindCommands(CommandBinder& c) {
     context.FillMethodLists(false);
   });
   c.Bind("FiltersManager", [this, &context, &f, &host] {
-    FavouritesManager manager(f.Registry(), f.GetEnv(), f.NamesFile(), &host, context.GetDesktop(), this);
+    // The manager edits a copy; OK hands it to the frame.
+    TStatList edited = f.Registry();
+    FavouritesManager manager(edited, f.GetEnv(), f.NamesFile(), &host, context.GetDesktop(), this);
     if (!context.RunDialog(manager)) return;
     StatusScope status(host, "Подождите пожалуйста...");
-    f.SaveFilterNames();
+    f.ApplyFilterList(edited);
     context.FillMethodLists(false);
     f.RefreshViews(true);
   });

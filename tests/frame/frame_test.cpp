@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "support/frame_access.h"
 #include "core/env.h"
 #include "core/ini.h"
 #include "frame/frame.h"
@@ -530,7 +531,7 @@ TEST_F(FrameTest, RegularStakesAddStakeAndTestThroughTheFrame) {
   // A rule whose current combination is damaged makes no stake.
   RegularStake broken = g->Regulars()->At(0);
   broken.current = {0, 0, 0, 0, 0};
-  g->Regulars()->Replace(0, broken);
+  test::RegularsOf(*g).Replace(0, broken);
   EXPECT_EQ(test::ErrorText([&] { g->RegularsDraft(0); }), "Введена некорректная комбинация!");
   host.errors.clear();
   const int64_t count = g->Stakes()->RecordCount();

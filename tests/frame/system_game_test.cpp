@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "support/frame_access.h"
 #include "core/env.h"
 #include "frame/frame.h"
 #include "frame/system_game.h"
@@ -195,7 +196,7 @@ TEST_F(SystemGameTest, TwelveLinesForThreeDrawsMakeThirtySixStakesEachAfterASepa
   ASSERT_TRUE(draft);
   ASSERT_EQ(draft->combinations.size(), 12u);
   // A stake before: the game's own separator comes first.
-  ASSERT_TRUE(f->Stakes()->Append(MakeStake(StakeKind::Manual, 5, test::Set({1, 2, 3, 4, 5}), 0, "", f->Config().data), 1).ok());
+  ASSERT_TRUE(test::StakesOf(*f).Append(MakeStake(StakeKind::Manual, 5, test::Set({1, 2, 3, 4, 5}), 0, "", f->Config().data), 1).ok());
   const SystemGameResult r = PlaySystemGame(*f, *draft, 5, 3, draft->comment);
   EXPECT_TRUE(r.separator);
   EXPECT_EQ(r.combinations, 12);

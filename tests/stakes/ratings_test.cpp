@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/frame_access.h"
 #include "core/archive.h"
 #include "core/cp1251.h"
 #include "core/env.h"
@@ -424,10 +425,10 @@ TEST_F(RatingsTest, RecoverDoesNotRebuildFromAStakesFileJustRepaired) {
     host.Reset();
     TFormMain frame(host, Env::Real(), dir.Path(), dir.File(kDataBaseName), {});
     ASSERT_TRUE(frame.OpenStakes(TTemplateMain::Failure::Report));
-    StakeStore& store = *frame.Stakes();
+    StakeStore& store = test::StakesOf(frame);
     ASSERT_TRUE(store.Repaired());
     frame.LoadRatings(ask);
-    Ratings& ratings = *frame.RatingsStore();
+    Ratings& ratings = test::RatingsOf(frame);
     EXPECT_TRUE(ratings.Behind());
     EXPECT_EQ(ratings.Find("A")->stakes, 1);
     EXPECT_TRUE(Env::Real().Exists(pending));

@@ -14,6 +14,7 @@
 #include <QValueAxis>
 #include <numeric>
 
+#include "support/frame_access.h"
 #include "core/archive.h"
 #include "core/ini.h"
 #include "frame/frame.h"
@@ -64,7 +65,7 @@ class EvaluationWindowTest : public WindowTest {
     if (window) Close();
   }
   TFormMain& F() { return window->Frame(); }
-  StakeStore& Store() { return *F().Stakes(); }
+  StakeStore& Store() { return test::StakesOf(F()); }
 
   void AnswerTestCount(int count) {
     dialogs.push_back([count](QDialog& d) {

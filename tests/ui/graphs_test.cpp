@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 #include <memory>
 
+#include "support/frame_access.h"
 #include "core/env.h"
 #include "core/form_settings.h"
 #include "frame/frame.h"
@@ -160,7 +161,7 @@ class GraphsPage : public ::testing::Test {
   // Draws numbered from 101 on with 3, 5, 5, 3 even numbers.
   void AddEvenCounts() {
     const Combination draws[] = {{2, 4, 6, 1, 3}, {2, 4, 6, 8, 10}, {12, 14, 16, 18, 20}, {1, 3, 22, 24, 26}};
-    for (const Combination& c : draws) frame->Archive().Append(Draw(101 + frame->Archive().Count(), c));
+    for (const Combination& c : draws) test::ArchiveOf(*frame).Append(Draw(101 + frame->Archive().Count(), c));
   }
   void Select(const std::string& code) {
     const int i = page->MethodList()->findData(frame->Registry().FindByCode(code));
@@ -279,7 +280,7 @@ TEST_F(GraphsPage, AnUnchangedRequestIsComputedOnce) {
   page->DrawGraphs(true);
   EXPECT_EQ(page->Computations(), start + 2);
   // Each of the four inputs counts.
-  frame->Archive().Append(Draw(105, {1, 2, 3, 4, 5}));
+  test::ArchiveOf(*frame).Append(Draw(105, {1, 2, 3, 4, 5}));
   page->DrawGraphs(false);
   EXPECT_EQ(page->Computations(), start + 3);
   frame->SetDrawsOffset(1);
@@ -338,14 +339,14 @@ TEST_F(GraphsPage, NoSelectionOrNoDrawsLeaveAnEmptyChart) {
   EXPECT_EQ(page->SelectedMethod(), -1);
 
   Select("EVEN");
-  frame->Archive().Clear();
+  test::ArchiveOf(*frame).Clear();
   page->DrawGraphs(true);
   EXPECT_TRUE(page->Chart()->series().isEmpty());
 }
 
 TEST_F(GraphsPage, SortedDrawsRedrawThePositionLine) {
-  frame->Archive().Append(Draw(1, {30, 2, 17, 5, 11}));
-  frame->Archive().Append(Draw(2, {9, 3, 36, 4, 20}));
+  test::ArchiveOf(*frame).Append(Draw(1, {30, 2, 17, 5, 11}));
+  test::ArchiveOf(*frame).Append(Draw(2, {9, 3, 36, 4, 20}));
   Open();
   Select("POS1");
   page->DrawGraphs(true);
@@ -397,7 +398,7 @@ TEST(GraphWindow, MoneyReadsWithTwoDecimalsOnLabelsAndAxis) {
 TEST_F(GraphsPage, TheValueAxisRunsFromTheLeastValueToTheLargest) {
   // Even numbers 0, 3, 5, 2: the axis is 0..5 by one, not padded past them.
   const Combination draws[] = {{1, 3, 5, 7, 9}, {2, 4, 6, 1, 3}, {2, 4, 6, 8, 10}, {2, 4, 1, 3, 5}};
-  for (const Combination& c : draws) frame->Archive().Append(Draw(101 + frame->Archive().Count(), c));
+  for (const Combination& c : draws) test::ArchiveOf(*frame).Append(Draw(101 + frame->Archive().Count(), c));
   frame->SetSetting(&MainSettings::DrawsGraphLen, 4);
   Open();
   Select("EVEN");
@@ -421,7 +422,7 @@ class LongGraph : public GraphsPage {
     GraphsPage::SetUp();
     const Combination odd[] = {{1, 3, 5, 7, 9},  {2, 3, 5, 7, 9},  {2, 4, 5, 7, 9},
                                {2, 4, 6, 7, 9},  {2, 4, 6, 8, 9},  {2, 4, 6, 8, 10}};
-    for (int i = 0; i < 200; ++i) frame->Archive().Append(Draw(1001 + i, odd[i % 6]));
+    for (int i = 0; i < 200; ++i) test::ArchiveOf(*frame).Append(Draw(1001 + i, odd[i % 6]));
     frame->SetSetting(&MainSettings::DrawsGraphLen, 200);
     Open();
     page->resize(900, 500);

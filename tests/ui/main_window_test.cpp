@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/frame_access.h"
 #include "core/form_settings.h"
 #include "core/text.h"
 #include "frame/actions.h"
@@ -416,7 +417,7 @@ TEST_F(WindowTest, ScenarioAndRatingPagesAreLive) {
   window->Frame().ScenarioStore()->Add("CURR#NONE#clr");
   window->UpdateActions();
   EXPECT_TRUE(window->Action("ScriptSave")->isEnabled());
-  window->Frame().RatingsStore()->SetSortOrder(RatingSort{0, false});
+  test::RatingsOf(window->Frame()).SetSortOrder(RatingSort{0, false});
   Close();
   EXPECT_EQ(IniFile::Load(Env::Real(), dir.File("Pentalux5_5v36.frm")).ReadString("TFormMain", "lvRatings.SortType", ""),
             "0,0");

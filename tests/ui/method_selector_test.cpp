@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "support/frame_access.h"
 #include "stats/custom_stat.h"
 #include "stats/stat_list.h"
 #include "ui/graphs_page.h"
@@ -152,7 +153,7 @@ TEST_F(MethodSelectorTest, GroupsAreHeadersInTheOrderOfTheirFirstMethod) {
 
 TEST_F(MethodSelectorTest, FavouritesKeepTheirOrderUnderTheHeaders) {
   // Favourites sorted by name: within a group the popup keeps that order.
-  TStatList& registry = window->Frame().Registry();
+  TStatList& registry = test::RegistryOf(window->Frame());
   registry.Ordered = true;
   registry.ApplyFavorites("SUMT,SUMS,NUMS,SUME");
   window->FillMethodLists(false);

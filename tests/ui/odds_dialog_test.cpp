@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "support/frame_access.h"
 #include "core/cp1251.h"
 #include "frame/frame.h"
 #include "stakes/odds.h"
@@ -58,7 +59,7 @@ Shown Read(ui::OddsDialog& d) {
 
 // The demonstration prize table: 50 a line; 50, 500, 10000, 1000000 for 2..5.
 void UseDemoTable(TFormMain& frame) {
-  TConfigData& d = frame.Config().data;
+  TConfigData& d = test::ConfigOf(frame).data;
   d.Cost = CurrencyOf(50);
   d.Profits = {{0, 0}, {1, 0}, {2, CurrencyOf(50)}, {3, CurrencyOf(500)}, {4, CurrencyOf(10000)},
                {5, CurrencyOf(1000000)}};

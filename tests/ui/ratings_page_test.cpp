@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "support/frame_access.h"
 #include "core/env.h"
 #include "frame/frame.h"
 #include "scenario/ratings_script.h"
@@ -33,8 +34,8 @@ class RatingsPageTest : public WindowTest {
   void SetUp() override {
     Open();
     TFormMain& f = window->Frame();
-    f.Config().data.Cost = CurrencyOf(50);
-    f.Config().data.Profits = {{5, CurrencyOf(1000)}, {3, CurrencyOf(100)}};
+    test::ConfigOf(f).data.Cost = CurrencyOf(50);
+    test::ConfigOf(f).data.Profits = {{5, CurrencyOf(1000)}, {3, CurrencyOf(100)}};
     f.DrawsAdd(DrawRecord{1, {1, 2, 3, 4, 5}});
     f.DrawsAdd(DrawRecord{2, {6, 7, 8, 9, 10}});
     Append(1, {1, 2, 3, 4, 5}, kA);
@@ -55,10 +56,10 @@ class RatingsPageTest : public WindowTest {
     if (window) Close();
   }
   void Append(int32_t draw, Combination c, const char* comment) {
-    ASSERT_TRUE(window->Frame().Stakes()->Append(
+    ASSERT_TRUE(test::StakesOf(window->Frame()).Append(
         MakeStake(StakeKind::Scenario, draw, ToNumberSet(c), 0, comment, window->Frame().Config().data), 1).ok());
   }
-  Ratings& Store() { return *window->Frame().RatingsStore(); }
+  Ratings& Store() { return test::RatingsOf(window->Frame()); }
   std::string Cell(int row, int column) const {
     return page->Model()->index(row, column).data().toString().toStdString();
   }
@@ -252,7 +253,7 @@ TEST_F(RatingsPageTest, StakesGraphWithoutSelectionOrSecondDrawShowsTheMessage) 
   EXPECT_EQ(messages[0].second, text);
 
   // Only draw 1 is left among the checked stakes.
-  ASSERT_TRUE(window->Frame().Stakes()->DeleteRows(4, 5).ok());
+  ASSERT_TRUE(test::StakesOf(window->Frame()).DeleteRows(4, 5).ok());
   Select({RowOf(kA)});
   page->StakesGraphProfits();
   EXPECT_FALSE(shown);
@@ -279,7 +280,7 @@ TEST_F(RatingsPageTest, SelectedEntriesBecomeScenarioLines) {
 }
 
 TEST_F(RatingsPageTest, RefreshRebuildsFromTheStakesLeft) {
-  ASSERT_TRUE(window->Frame().Stakes()->DeleteRows(2, 2).ok());  // B's stake on draw 1
+  ASSERT_TRUE(test::StakesOf(window->Frame()).DeleteRows(2, 2).ok());  // B's stake on draw 1
   answers.push_back(false);
   EXPECT_FALSE(page->RatingsRefresh());
   EXPECT_EQ(Store().Find(kB)->stakes, 2);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <set>
 
+#include "support/frame_access.h"
 #include "core/ini.h"
 #include "frame/actions.h"
 #include "scenario/line_words.h"
@@ -82,7 +83,7 @@ class ReachTest : public WindowTest {
     NumberSet set;
     for (int n : numbers) set.values[size_t(set.count++)] = uint8_t(n);
     for (int32_t draw : {newest.number, newest.number + 1})
-      ASSERT_TRUE(f.Stakes()->Append(MakeStake(StakeKind::Manual, draw, set, 376992, "Ставка", f.Config().data), 1).ok());
+      ASSERT_TRUE(test::StakesOf(f).Append(MakeStake(StakeKind::Manual, draw, set, 376992, "Ставка", f.Config().data), 1).ok());
     f.CheckStakes();
     window->Stakes()->RefreshView(true, false);
     window->Ratings()->RefreshView();

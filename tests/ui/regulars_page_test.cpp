@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTableView>
 
+#include "support/frame_access.h"
 #include "frame/frame.h"
 #include "stakes/regular.h"
 #include "stakes/stake_store.h"
@@ -139,7 +140,7 @@ TEST_F(RegularsTest, AddFromSelectedCombinationsThenStakeCancelStakeAndTest) {
   SelectRows(page->Table(), {0});
 
   // The stake dialog cancelled: the rule is not advanced.
-  StakeStore& stakes = *window->Frame().Stakes();
+  StakeStore& stakes = test::StakesOf(window->Frame());
   const int64_t before = stakes.RecordCount();
   QString proposed;
   dialogs.push_back([&](QDialog& d) {

@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <memory>
 
+#include "support/frame_access.h"
 #include "core/archive.h"
 #include "core/env.h"
 #include "core/form_settings.h"
@@ -59,7 +60,7 @@ class RepeatsWindowTest : public ::testing::Test {
     ASSERT_EQ(frame->FormCreate(), TTemplateMain::Start::Continue);
   }
   // Draws numbered from 301 on.
-  void Add(Combination c) { frame->Archive().Append(Draw(301 + frame->Archive().Count(), c)); }
+  void Add(Combination c) { test::ArchiveOf(*frame).Append(Draw(301 + frame->Archive().Count(), c)); }
   int32_t NumberAt(int i) const { return frame->Archive().At(i).number; }
   // No two of them share more than two numbers.
   void AddAtMostTwoShared() {
@@ -348,7 +349,7 @@ TEST_F(ExtendedStatsTest, RepeatsNeedDrawsAndBothCommandsNeedIdle) {
             U("Распределение сумм всех возможных комбинаций и архива тиражей одновременно"));
   EXPECT_FALSE(window->Trigger("AnalyzeRepeats"));
 
-  F().Archive().Append(Draw(1, {1, 2, 3, 4, 5}));
+  test::ArchiveOf(F()).Append(Draw(1, {1, 2, 3, 4, 5}));
   window->UpdateActions();
   EXPECT_TRUE(window->Action("AnalyzeRepeats")->isEnabled());
   {

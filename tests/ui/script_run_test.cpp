@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "support/frame_access.h"
 #include "core/archive.h"
 #include "core/ini.h"
 #include "frame/frame.h"
@@ -77,7 +78,7 @@ class ScriptRunTest : public WindowTest {
   }
 
   TFormMain& F() { return window->Frame(); }
-  StakeStore& Store() { return *F().Stakes(); }
+  StakeStore& Store() { return test::StakesOf(F()); }
   void AddLine(const char* line) { F().ScenarioStore()->Add(line); }
   std::string ScriptPanel(int i) const { return window->Script()->Panel(i)->text().toStdString(); }
   int StatsTab() const { return window->MainPages()->indexOf(window->Stats()); }

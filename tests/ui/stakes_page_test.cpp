@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/frame_access.h"
 #include "frame/frame.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/graph_window.h"
@@ -33,8 +34,8 @@ class StakesTest : public WindowTest {
   void SetUp() override {
     Open();
     TFormMain& f = window->Frame();
-    f.Config().data.Cost = CurrencyOf(50);
-    f.Config().data.Profits = {{5, CurrencyOf(1000)}, {3, CurrencyOf(100)}};
+    test::ConfigOf(f).data.Cost = CurrencyOf(50);
+    test::ConfigOf(f).data.Profits = {{5, CurrencyOf(1000)}, {3, CurrencyOf(100)}};
     f.DrawsAdd(DrawRecord{1, {1, 2, 3, 4, 5}});
     page = std::make_unique<ui::StakesPage>(f, *window);
     page->RefreshView(true, false);
@@ -44,7 +45,7 @@ class StakesTest : public WindowTest {
     page.reset();
     if (window) Close();
   }
-  StakeStore& Store() { return *window->Frame().Stakes(); }
+  StakeStore& Store() { return test::StakesOf(window->Frame()); }
   std::string Cell(int row, int column) const {
     return page->Model()->index(row, column).data().toString().toStdString();
   }

@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <filesystem>
 
+#include "support/frame_access.h"
 #include "frame/actions.h"
 #include "frame/frame.h"
 #include "tests/ui/window_fixture.h"
@@ -28,7 +29,7 @@ class SystemGameWindowTest : public test::WindowTest {
   void SetUp() override {
     Open();
     TFormMain& f = window->Frame();
-    f.Config().data.Cost = CurrencyOf(50);
+    test::ConfigOf(f).data.Cost = CurrencyOf(50);
     for (int n = 1; n <= 3; ++n) {
       DrawRecord d = f.NewDrawTemplate();
       d.numbers = {uint8_t(n), uint8_t(n + 6), uint8_t(n + 12), uint8_t(n + 18), uint8_t(n + 24)};
@@ -43,7 +44,7 @@ class SystemGameWindowTest : public test::WindowTest {
     std::filesystem::create_directories(dir.File("Systems"));
     test::WriteBytes(dir.File("Systems/" + name), text);
   }
-  StakeStore& Store() { return *window->Frame().Stakes(); }
+  StakeStore& Store() { return test::StakesOf(window->Frame()); }
   int64_t GridRows() const { return window->Stakes()->Model()->Records(); }
   static std::vector<std::string> Names(const QMenu& menu) {
     std::vector<std::string> names;
@@ -102,7 +103,7 @@ TEST_F(SystemGameWindowTest, EnabledWhileTheTabIsOnTheListHoldsCombinationsAndTh
   ASSERT_TRUE(window->Trigger("SystemsOn"));
   EXPECT_TRUE(window->Action("SystemStakeAll")->isEnabled());
   // An empty list.
-  window->Frame().Combs().Working().SetCount(0);
+  test::CombsOf(window->Frame()).Working().SetCount(0);
   window->UpdateActions();
   EXPECT_FALSE(window->Action("SystemStakeAll")->isEnabled());
   EXPECT_FALSE(window->Action("SystemStakeFilter")->isEnabled());
