@@ -556,6 +556,38 @@ TEST_F(FrameTest, ImportedDrawsReachTheViews) {
   const ImportResult r = f->DrawsImport(dir.File("draws.csv"));
   ASSERT_EQ(r.added, 2) << (host.errors.empty() ? "" : host.errors[0]);
   EXPECT_EQ(counts, std::vector<int>{2});
+
+  // A file without a single draw changes nothing, so the archive is not
+  // written again (a damaged archive beside it would be lost otherwise).
+  const std::string archive = dir.File("Pentalux5_5v36.ldr");
+  const std::string before = test::ReadBytes(archive);
+  const auto stamp = std::filesystem::last_write_time(archive);
+  test::WriteBytes(dir.File("notes.csv"), "список покупок\r\nхлеб;молоко\r\n");
+  const ImportResult none = f->DrawsImport(dir.File("notes.csv"));
+  EXPECT_FALSE(none.AnyDraw());
+  EXPECT_EQ(test::ReadBytes(archive), before);
+  EXPECT_EQ(std::filesystem::last_write_time(archive), stamp);
+  EXPECT_EQ(counts, std::vector<int>{2});  // no view was refreshed either
+}
+
+// The one place a status reaches a person: every notice in order, each as
+// its box; an error told on the way does not fail the operation.
+TEST(StatusReport, NoticesInOrderAndOnlyFailuresFail) {
+  test::RecordingHost host;
+  Status status = Status::Warned("Предупреждение", "восстановлен");
+  status.TellError("строка журнала не записана");
+  EXPECT_TRUE(status.ok());
+  Status part = Status::Failed("Ошибка записи!", "диск полон");
+  part.Warn("", "внимание");
+  status.Add(std::move(part));
+  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(status.ErrorText(), "строка журнала не записана");
+  EXPECT_FALSE(Report(host, status));
+  EXPECT_EQ(host.errors, (std::vector<std::string>{"строка журнала не записана", "Ошибка записи!\r\rдиск полон"}));
+  EXPECT_EQ(host.warnings, (std::vector<std::string>{"восстановлен", "внимание"}));
+  EXPECT_THROW(status.OrThrow(), Error);
+  EXPECT_NO_THROW(Status().OrThrow());
+  EXPECT_TRUE(Report(host, Status()));
 }
 
 }  // namespace
