@@ -8,4 +8,5 @@ root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/build.sh"
 (cd "${BUILD_DIR:-$root/build}" && ctest --output-on-failure -j "$(nproc)")
 "$root/scripts/sanitize.sh"
-"$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-5}"
+# The targets run side by side, one per core: each still gets its seconds.
+FUZZ_JOBS="${FUZZ_JOBS:-$(nproc)}" "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-5}"
