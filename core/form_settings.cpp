@@ -1,6 +1,7 @@
 #include "core/form_settings.h"
 
 #include "core/env.h"
+#include "core/errors.h"
 #include "core/text.h"
 
 namespace px {
@@ -178,6 +179,18 @@ void MainSettings::WriteCloseKeys(IniFile& ini) const {
     if (k.when == When::Close) ini.WriteInt(kSection, k.key, this->*k.field);
   for (const auto& k : kBoolKeys)
     if (k.when == When::Close) ini.WriteBool(kSection, k.key, this->*k.field);
+}
+
+const char* MainSettings::KeyOf(bool MainSettings::*field) {
+  for (const auto& k : kBoolKeys)
+    if (k.field == field) return k.key;
+  throw Error("Параметр не найден в таблице параметров окна!");
+}
+
+const char* MainSettings::KeyOf(int MainSettings::*field) {
+  for (const auto& k : kIntKeys)
+    if (k.field == field) return k.key;
+  throw Error("Параметр не найден в таблице параметров окна!");
 }
 
 }  // namespace px

@@ -122,6 +122,10 @@ struct MainSettings {
   void Read(const IniFile& ini);
   // The keys written at close.
   void WriteCloseKeys(IniFile& ini) const;
+  // The key a field is stored under, from the one table of keys; throws
+  // Error for a field the table lacks.
+  static const char* KeyOf(bool MainSettings::*field);
+  static const char* KeyOf(int MainSettings::*field);
   bool operator==(const MainSettings&) const = default;
 };
 

@@ -428,19 +428,19 @@ void TTemplateMain::DrawsExport(const std::string& path) {
   ExportDraws(env_, archive_, path);
 }
 
-void TTemplateMain::Toggle(bool MainSettings::*flag, const char* key) {
+void TTemplateMain::Toggle(bool MainSettings::*flag) {
   Busy busy(*this);
   settings_.*flag = !(settings_.*flag);
-  store_.WriteBool(MainSettings::kSection, key, settings_.*flag);
+  store_.WriteBool(MainSettings::kSection, MainSettings::KeyOf(flag), settings_.*flag);
 }
 
-void TTemplateMain::SetIntSetting(int MainSettings::*field, const char* key, int value) {
+void TTemplateMain::SetIntSetting(int MainSettings::*field, int value) {
   settings_.*field = value;
-  store_.WriteInt(MainSettings::kSection, key, value);
+  store_.WriteInt(MainSettings::kSection, MainSettings::KeyOf(field), value);
 }
 
 void TTemplateMain::ToggleSortedDraws() {
-  Toggle(&MainSettings::SortedDraws, "SortedDraws");
+  Toggle(&MainSettings::SortedDraws);
   host_.Refresh(View::DrawsList);
   RefreshViews(true);
 }
@@ -669,7 +669,7 @@ RunResult TTemplateMain::RunScenario(const std::vector<std::string>& lines, int 
   return result;
 }
 
-void TTemplateMain::ToggleScriptLog() { Toggle(&MainSettings::ScriptLogEnabled, "ScriptLogEnabled"); }
+void TTemplateMain::ToggleScriptLog() { Toggle(&MainSettings::ScriptLogEnabled); }
 
 void TTemplateMain::DeleteScriptLogs() { DeleteLogs(RunLogFiles(env_, dataDir_)); }
 void TTemplateMain::DeleteStakeLogs() { DeleteLogs(StakeLogFiles(env_, dataDir_)); }

@@ -307,8 +307,9 @@ class TTemplateMain {
   void SetProxy(const ProxySettings& proxy);
   void ApplyShredding(const std::array<std::string, 3>& formulas, const std::array<uint8_t, 3>& digits);
   // A view toggle: flips the flag and writes its key at once.
-  void Toggle(bool MainSettings::*flag, const char* key);
-  void SetIntSetting(int MainSettings::*field, const char* key, int value);
+  // Both write the field's key (MainSettings::KeyOf) at once.
+  void Toggle(bool MainSettings::*flag);
+  void SetIntSetting(int MainSettings::*field, int value);
 
   // ---- game-specific
   virtual int32_t DownloadRange(int32_t fromDateKey, int32_t toDateKey) = 0;

@@ -192,11 +192,11 @@ void CardPage::BindCommands(CommandBinder& c) {
     WriteXlsx(f.GetEnv(), *file, Sheet());
   }, [this] { return TabShown() && model_->columnCount() > 2; });
   c.Bind("ViewColorCard", [this, &f] {
-    f.Toggle(&MainSettings::ColorCard, "ColorCard");
+    f.Toggle(&MainSettings::ColorCard);
     model_->Repaint();
   }, tabShown);
   c.Bind("ViewColorCardSequences", [this, &f] {
-    f.Toggle(&MainSettings::ColorCardSequences, "ColorCardSequences");
+    f.Toggle(&MainSettings::ColorCardSequences);
     model_->Repaint();
   }, tabShown);
 

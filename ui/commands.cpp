@@ -31,10 +31,9 @@ void CommandBinder::Bind(const std::string& name, std::function<void()> run, std
   });
 }
 
-void CommandBinder::Toggle(const std::string& name, bool MainSettings::*flag, const char* key,
-                           std::function<void()> after) {
-  Bind(name, [this, flag, key, after = std::move(after)] {
-    frame_.Toggle(flag, key);
+void CommandBinder::Toggle(const std::string& name, bool MainSettings::*flag, std::function<void()> after) {
+  Bind(name, [this, flag, after = std::move(after)] {
+    frame_.Toggle(flag);
     if (after) after();
   });
 }

@@ -41,8 +41,7 @@ class CommandBinder {
   void Bind(const std::string& name, std::function<void()> run, std::function<bool()> enabled = nullptr,
             bool idleOnly = true);
   // A view switch: flips the setting and writes its key at once, then `after`.
-  void Toggle(const std::string& name, bool MainSettings::*flag, const char* key,
-              std::function<void()> after = nullptr);
+  void Toggle(const std::string& name, bool MainSettings::*flag, std::function<void()> after = nullptr);
 
   bool IsBound(const std::string& name) const { return enabled_.count(name) != 0; }
   // Sets every action's enabled state from its test.

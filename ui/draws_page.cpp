@@ -81,7 +81,7 @@ void DrawsPage::BindCommands(CommandBinder& c) {
   }, [&f] { return !f.Archive().Empty(); });
   c.Bind("DrawsXlsExport", [this] { ExportListToXlsx(context_, *view_, "Архив тиражей"); },
          [&f] { return !f.Archive().Empty(); });
-  c.Toggle("DrawsSorted", &MainSettings::SortedDraws, "SortedDraws", [this, &f] {
+  c.Toggle("DrawsSorted", &MainSettings::SortedDraws, [this, &f] {
     model_->Reload();
     f.RefreshViews(true);
   });
@@ -97,7 +97,7 @@ void DrawsPage::BindCommands(CommandBinder& c) {
   });
   for (int i = 0; i < 3; ++i)
     c.Bind("AutoDownload" + std::to_string(i),
-           [&f, i] { f.SetIntSetting(&MainSettings::DownloadDrawsOnStart, "DownloadDrawsOnStart", i); });
+           [&f, i] { f.SetIntSetting(&MainSettings::DownloadDrawsOnStart, i); });
   c.Bind("EditProxy", [this, &f, &host] {
     ProxyDialog dialog(f.Proxy(), this);
     if (!context_.RunDialog(dialog)) return;

@@ -57,29 +57,29 @@ void ProgramCommands::BindCommands(CommandBinder& c) {
     p.draws.Model()->Reload();
     p.combs.Model()->Reload();
   };
-  c.Toggle("ViewColorDraws", &MainSettings::ColorDraws, "ColorDraws", reloadLists);
-  c.Toggle("ViewColorCombs", &MainSettings::ColorCombs, "ColorCombs", reloadLists);
+  c.Toggle("ViewColorDraws", &MainSettings::ColorDraws, reloadLists);
+  c.Toggle("ViewColorCombs", &MainSettings::ColorCombs, reloadLists);
   // ViewColorCard and ViewColorCardSequences belong to the card page.
   c.Bind("ViewShemaGradient", [&p, &f] {
-    f.Toggle(&MainSettings::LayoutGradient, "LayoutGradient");
+    f.Toggle(&MainSettings::LayoutGradient);
     p.layout.Repaint();
   }, [&f] { return f.Settings().TabLayout; });
-  c.Toggle("AutoSelfUpdate", &MainSettings::AutoUpdates, "AutoUpdates");
-  c.Toggle("TabGraps", &MainSettings::TabGraphs, "TabGraphs", [&context, &p, &f] {
+  c.Toggle("AutoSelfUpdate", &MainSettings::AutoUpdates);
+  c.Toggle("TabGraps", &MainSettings::TabGraphs, [&context, &p, &f] {
     context.UpdateActions();
     if (f.Settings().TabGraphs) {
       p.tabs.setCurrentWidget(&p.graphs);
       p.graphs.DrawGraphs(true);
     }
   });
-  c.Toggle("TabCard", &MainSettings::TabCard, "TabCard", [&context, &p, &f] {
+  c.Toggle("TabCard", &MainSettings::TabCard, [&context, &p, &f] {
     context.UpdateActions();
     if (f.Settings().TabCard) {
       p.tabs.setCurrentWidget(&p.card);
       p.card.BuildCard(true);
     }
   });
-  c.Toggle("TabLayout", &MainSettings::TabLayout, "TabLayout", [&context, &p, &f] {
+  c.Toggle("TabLayout", &MainSettings::TabLayout, [&context, &p, &f] {
     context.UpdateActions();
     if (f.Settings().TabLayout) {
       p.tabs.setCurrentWidget(&p.layout);
@@ -87,7 +87,7 @@ void ProgramCommands::BindCommands(CommandBinder& c) {
       p.layout.BuildLayoutCompare(true);
     }
   });
-  c.Toggle("TabWeek", &MainSettings::TabWeek, "TabWeek", [&context, &p, &f] {
+  c.Toggle("TabWeek", &MainSettings::TabWeek, [&context, &p, &f] {
     context.UpdateActions();
     if (f.Settings().TabWeek) {
       p.week.SetUpGrid();
@@ -95,14 +95,14 @@ void ProgramCommands::BindCommands(CommandBinder& c) {
       p.week.BuildWeek(true);
     }
   });
-  c.Toggle("TabTables", &MainSettings::TabTables, "TabTables", [&context, &p, &f] {
+  c.Toggle("TabTables", &MainSettings::TabTables, [&context, &p, &f] {
     // Shown: the rules are read again and the tab comes to the front;
     // hidden: they leave memory, the file stays.
     context.UpdateActions();
     p.regulars.FollowTab();
     if (f.Settings().TabTables) p.tabs.setCurrentWidget(&p.regulars);
   });
-  c.Toggle("SystemsOn", &MainSettings::SystemsEnabled, "SystemsEnabled", [&context, &host, &p, &f] {
+  c.Toggle("SystemsOn", &MainSettings::SystemsEnabled, [&context, &host, &p, &f] {
     // The system game follows the tab; shown, the list is read and the tab
     // comes to the front; hidden, its rows go.
     TTemplateMain::Busy busy(f);

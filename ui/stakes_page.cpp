@@ -460,12 +460,12 @@ void StakesPage::BindCommands(CommandBinder& c) {
     if (auto file = context_.GetHost().ChooseSaveFile(kSpreadsheetFiles)) ExportXlsx(*file);
   }, hasRecords);
   c.Bind("StakesCheckManual", [this] { CheckManual(); }, hasRecords);
-  c.Toggle("LogStakes", &MainSettings::StakesLogEnabled, "StakesLogEnabled", [this] {
+  c.Toggle("LogStakes", &MainSettings::StakesLogEnabled, [this] {
     frame_.ApplyStakesLogSetting();
   });
   c.Bind("LogStakesDelete", [this] { frame_.DeleteStakeLogs(); });
-  c.Toggle("StakesScroll", &MainSettings::StakesScrollEnabled, "StakesScrollEnabled");
-  c.Toggle("StakesCheckLine", &MainSettings::StakesCheckOnLine, "StakesCheckOnLine");
+  c.Toggle("StakesScroll", &MainSettings::StakesScrollEnabled);
+  c.Toggle("StakesCheckLine", &MainSettings::StakesCheckOnLine);
 }
 
 }  // namespace px::ui

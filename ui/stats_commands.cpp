@@ -29,13 +29,13 @@ void StatsPage::BindCommands(CommandBinder& c) {
   c.Bind("StatFilter_Include", [this] { Filter(true); }, hasRows);
   c.Bind("StatFilter_Exclude", [this] { Filter(false); }, hasRows);
   c.Bind("DrawsStatePrefetchsEnabled", [this, &f, &host] {
-    f.Toggle(&MainSettings::PrefetchsEnabled, "PrefetchsEnabled");
+    f.Toggle(&MainSettings::PrefetchsEnabled);
     Report(host, f.FullSets().BuildAll(f.Registry(), false, f.Settings().PrefetchsEnabled, 0, &host));
     ShowComparisonColumns(f.Settings().PrefetchsEnabled);
     Compute(true);
   });
   c.Bind("DrawsStatShowTotalLine", [this, &f, &host] {
-    f.Toggle(&MainSettings::ShowTotalLine, "ShowTotalLine");
+    f.Toggle(&MainSettings::ShowTotalLine);
     StatusScope status(host, "Создание графиков...");
     Compute(true);
   }, [&f] { return f.Settings().PrefetchsEnabled; });

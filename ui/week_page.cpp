@@ -352,11 +352,11 @@ void WeekPage::BindCommands(CommandBinder& c) {
   c.Bind("WeekFilter_Include", [this] { Filter(FilterMode::KeepSelected); }, canFilter);
   c.Bind("WeekFilter_Exclude", [this] { Filter(FilterMode::RemoveSelected); }, canFilter);
   c.Bind("ViewWeekChartMode", [this, &f] {
-    f.SetIntSetting(&MainSettings::WeekChartMode, "WeekChartMode", f.Settings().WeekChartMode == 1 ? 0 : 1);
+    f.SetIntSetting(&MainSettings::WeekChartMode, f.Settings().WeekChartMode == 1 ? 0 : 1);
     RedrawChart();
   }, tabShown);
   c.Bind("ViewWeekChartType", [this, &f] {
-    f.Toggle(&MainSettings::WeekChartType, "WeekChartType");
+    f.Toggle(&MainSettings::WeekChartType);
     RedrawChart();
   }, tabShown);
   f.AddView([this, &f](bool force) {

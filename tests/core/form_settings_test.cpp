@@ -47,6 +47,30 @@ TEST(FormSettings, DefaultsAndRoundTrip) {
   EXPECT_EQ(back.DrawsGraphLen, 100);
 }
 
+// A toggle writes its field under the key the start reads it from: one table
+// serves both.
+TEST(FormSettings, AToggledFieldIsReadBackUnderItsOwnKey) {
+  test::TempDir dir;
+  FormSettings store(Env::Real(), FormSettingsPath(dir.Path(), "Pentalux5_5v36"));
+  const MainSettings defaults;
+  for (bool MainSettings::*flag : {&MainSettings::SortedDraws, &MainSettings::StakesLogEnabled,
+                                   &MainSettings::TabGraphs, &MainSettings::PrefetchsEnabled,
+                                   &MainSettings::ColorCardSequences}) {
+    store.WriteBool(MainSettings::kSection, MainSettings::KeyOf(flag), !(defaults.*flag));
+    MainSettings back;
+    back.Read(store.Read());
+    EXPECT_EQ(back.*flag, !(defaults.*flag)) << MainSettings::KeyOf(flag);
+  }
+  for (int MainSettings::*field : {&MainSettings::WeekChartMode, &MainSettings::Language,
+                                   &MainSettings::RatingsEffMode, &MainSettings::DownloadDrawsOnStart}) {
+    store.WriteInt(MainSettings::kSection, MainSettings::KeyOf(field), (defaults.*field) + 1);
+    MainSettings back;
+    back.Read(store.Read());
+    EXPECT_EQ(back.*field, (defaults.*field) + 1) << MainSettings::KeyOf(field);
+  }
+  EXPECT_STREQ(MainSettings::KeyOf(&MainSettings::StakesLogEnabled), "StakesLogEnabled");
+}
+
 TEST(FormSettings, ListsAndPlacement) {
   IniFile ini;
   WriteColumnWidths(ini, "TFormMain", "lvDraws", {60, 30, 30});
