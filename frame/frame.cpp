@@ -109,7 +109,7 @@ TTemplateMain::Start TTemplateMain::FormCreate() {
     int32_t lcid = kBaseLanguage;
     if (!HasSwitch("no-language")) {
       try {
-        lcid = store_.Read().ReadInt(MainSettings::kSection, "Language", settings_.Language);
+        lcid = store_.Read().ReadInt(MainSettings::kSection, MainSettings::KeyOf(&MainSettings::Language), settings_.Language);
       } catch (const std::exception&) {
         lcid = settings_.Language;
       }
@@ -136,8 +136,8 @@ TTemplateMain::Start TTemplateMain::FormCreate() {
       settings_.PrefetchsInit = true;
       try {
         store_.Update([&](IniFile& i) {
-          i.WriteBool(MainSettings::kSection, "PrefetchsInit", true);
-          i.WriteBool(MainSettings::kSection, "PrefetchsEnabled", settings_.PrefetchsEnabled);
+          i.WriteBool(MainSettings::kSection, MainSettings::KeyOf(&MainSettings::PrefetchsInit), true);
+          i.WriteBool(MainSettings::kSection, MainSettings::KeyOf(&MainSettings::PrefetchsEnabled), settings_.PrefetchsEnabled);
         });
       } catch (const std::exception& e) {
         host_.ShowError(OperationError(kSettingsError, e.what()).what());
@@ -430,11 +430,15 @@ void TTemplateMain::DrawsExport(const std::string& path) {
 
 void TTemplateMain::Toggle(bool MainSettings::*flag) {
   Busy busy(*this);
-  settings_.*flag = !(settings_.*flag);
-  store_.WriteBool(MainSettings::kSection, MainSettings::KeyOf(flag), settings_.*flag);
+  StoreSetting(flag, !(settings_.*flag));
 }
 
-void TTemplateMain::SetIntSetting(int MainSettings::*field, int value) {
+void TTemplateMain::StoreSetting(bool MainSettings::*field, bool value) {
+  settings_.*field = value;
+  store_.WriteBool(MainSettings::kSection, MainSettings::KeyOf(field), value);
+}
+
+void TTemplateMain::StoreSetting(int MainSettings::*field, int value) {
   settings_.*field = value;
   store_.WriteInt(MainSettings::kSection, MainSettings::KeyOf(field), value);
 }

@@ -306,10 +306,11 @@ class TTemplateMain {
   // The proxy dialog's OK: the settings kept and written to the configuration.
   void SetProxy(const ProxySettings& proxy);
   void ApplyShredding(const std::array<std::string, 3>& formulas, const std::array<uint8_t, 3>& digits);
-  // A view toggle: flips the flag and writes its key at once.
-  // Both write the field's key (MainSettings::KeyOf) at once.
+  // A view toggle flips the flag. These write the field's key
+  // (MainSettings::KeyOf) at once, where SetSetting leaves it to the close.
   void Toggle(bool MainSettings::*flag);
-  void SetIntSetting(int MainSettings::*field, int value);
+  void StoreSetting(bool MainSettings::*field, bool value);
+  void StoreSetting(int MainSettings::*field, int value);
 
   // ---- game-specific
   virtual int32_t DownloadRange(int32_t fromDateKey, int32_t toDateKey) = 0;

@@ -97,7 +97,7 @@ void DrawsPage::BindCommands(CommandBinder& c) {
   });
   for (int i = 0; i < 3; ++i)
     c.Bind("AutoDownload" + std::to_string(i),
-           [&f, i] { f.SetIntSetting(&MainSettings::DownloadDrawsOnStart, i); });
+           [&f, i] { f.StoreSetting(&MainSettings::DownloadDrawsOnStart, i); });
   c.Bind("EditProxy", [this, &f, &host] {
     ProxyDialog dialog(f.Proxy(), this);
     if (!context_.RunDialog(dialog)) return;

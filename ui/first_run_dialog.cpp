@@ -34,8 +34,7 @@ void ShowFirstRun(PageContext& context) {
   context.RunDialog(dialog);
   if (!dialog.NeverBox()->isChecked()) return;
   TFormMain& f = context.Frame();
-  f.SetSetting(&MainSettings::FirstRun, false);
-  f.Guard([&] { f.SettingsStore().WriteBool(MainSettings::kSection, "FirstRun", false); });
+  f.Guard([&] { f.StoreSetting(&MainSettings::FirstRun, false); });
 }
 
 }  // namespace px::ui

@@ -261,7 +261,7 @@ void MainWindow::BuildMenu() {
                 if (lcid != kBaseLanguage && (!language || !frame_->GetEnv().Exists(ModulePath(base, *language))))
                   throw Error(Fmt("Языковый модуль \"%s\" не найден!",
                                   language ? ModulePath(base, *language).c_str() : std::to_string(lcid).c_str()));
-                frame_->SetIntSetting(&MainSettings::Language, lcid);
+                frame_->StoreSetting(&MainSettings::Language, lcid);
                 frame_->RestartProgram();
               });
             });

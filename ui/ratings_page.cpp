@@ -190,7 +190,7 @@ void RatingsPage::showEvent(QShowEvent* event) {
 
 void RatingsPage::SetEffMode(int mode) {
   if (mode < 0 || mode > 2) return;
-  frame_.SetIntSetting(&MainSettings::RatingsEffMode, mode);
+  frame_.StoreSetting(&MainSettings::RatingsEffMode, mode);
   FitColumns(*view_);
   model_->Repaint();
   view_->viewport()->update();

@@ -352,7 +352,7 @@ void WeekPage::BindCommands(CommandBinder& c) {
   c.Bind("WeekFilter_Include", [this] { Filter(FilterMode::KeepSelected); }, canFilter);
   c.Bind("WeekFilter_Exclude", [this] { Filter(FilterMode::RemoveSelected); }, canFilter);
   c.Bind("ViewWeekChartMode", [this, &f] {
-    f.SetIntSetting(&MainSettings::WeekChartMode, f.Settings().WeekChartMode == 1 ? 0 : 1);
+    f.StoreSetting(&MainSettings::WeekChartMode, f.Settings().WeekChartMode == 1 ? 0 : 1);
     RedrawChart();
   }, tabShown);
   c.Bind("ViewWeekChartType", [this, &f] {
