@@ -16,10 +16,7 @@
 #include "stakes/ratings.h"
 #include "stakes/stake_store.h"
 #include "stats/stat_list.h"
-
-#ifndef PENTALUX_SOURCE_DIR
-#define PENTALUX_SOURCE_DIR "."
-#endif
+#include "support/paths.h"
 
 namespace {
 
@@ -45,7 +42,7 @@ const std::vector<std::string> kScenario = {
 // Ten lines over 57 methods of every family, two removals each
 // (bench/families_scenario.lsc, also for `pentalux test`).
 std::vector<std::string> FamiliesScenario() {
-  return px::ReadScenarioFile(px::Env::Real(), std::string(PENTALUX_SOURCE_DIR) + "/bench/families_scenario.lsc");
+  return px::ReadScenarioFile(px::Env::Real(), px::test::SourceDir() + "/bench/families_scenario.lsc");
 }
 
 void RunTest(benchmark::State& state, bool checkOnLine, const std::vector<std::string>& scenario = kScenario) {
@@ -55,7 +52,7 @@ void RunTest(benchmark::State& state, bool checkOnLine, const std::vector<std::s
   px::Env& env = px::Env::Real();
   QuietHost host;
   px::DrawArchive archive;
-  px::ImportDraws(env, archive, std::string(PENTALUX_SOURCE_DIR) + "/demo/demo_draws_vantora5.csv");
+  px::ImportDraws(env, archive, px::test::DemoDir() + "demo_draws_vantora5.csv");
   px::TStatList registry;
   registry.SetDraws(&archive);
   registry.Config().data.Cost = 10000;
@@ -103,7 +100,7 @@ struct Demo {
   Demo() {
     dir = (std::filesystem::temp_directory_path() / ("pentalux_bench_eval_" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(dir);
-    px::ImportDraws(env, archive, std::string(PENTALUX_SOURCE_DIR) + "/demo/demo_draws_vantora5.csv");
+    px::ImportDraws(env, archive, px::test::DemoDir() + "demo_draws_vantora5.csv");
     registry.SetDraws(&archive);
     registry.Config().data.Cost = 10000;
     registry.Config().data.Profits = {{2, 10000}, {3, 250000}, {4, 5000000}, {5, 1000000000}};

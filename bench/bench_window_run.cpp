@@ -23,13 +23,7 @@
 #include "tests/ui/scripted_desktop.h"
 #include "ui/main_window.h"
 #include "ui/scenario_run.h"
-
-#ifndef PENTALUX_SOURCE_DIR
-#define PENTALUX_SOURCE_DIR "."
-#endif
-#ifndef PENTALUX_CLI
-#define PENTALUX_CLI "pentalux"
-#endif
+#include "support/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -53,7 +47,7 @@ double Now() {
 void Prepare(const fs::path& dir) {
   fs::remove_all(dir);
   fs::create_directories(dir);
-  const fs::path demo = fs::path(PENTALUX_SOURCE_DIR) / "demo";
+  const fs::path demo = fs::path(px::test::SourceDir()) / "demo";
   px::DrawArchive archive;
   px::ImportDraws(px::Env::Real(), archive, (demo / "demo_draws_vantora5.csv").string());
   archive.Save(px::Env::Real(), px::ArchivePath(dir.string()));
@@ -67,7 +61,7 @@ void Prepare(const fs::path& dir) {
 
 Times Tool(const fs::path& dir, int draws) {
   Prepare(dir);
-  const std::string command = std::string("'") + PENTALUX_CLI + "' --data-dir '" + dir.string() +
+  const std::string command = "'" + px::test::ToolPath() + "' --data-dir '" + dir.string() +
                               "' test --count " + std::to_string(draws) + " --seed 1 '" +
                               (dir / "scenario.lsc").string() + "' >/dev/null";
   const double cpu0 = CpuSeconds(RUSAGE_CHILDREN), t0 = Now();

@@ -19,6 +19,7 @@
 #include "core/http.h"
 #include "support/loopback.h"
 #include "tests/catalogue/catalogue_support.h"
+#include "support/paths.h"
 
 namespace px::test {
 namespace {
@@ -362,7 +363,7 @@ TEST(CatalogueAccounts, AnOldStoreIsClaimedByMailOnlyInTheUsersOwnFileAndOnAServ
   EXPECT_TRUE(CatalogueStore(db).Find(2));
   // Until an administrator assigns it (the server's option over the file).
   auto assign = [&](const std::string& args) {
-    const int status = std::system((std::string(PENTALUX_CATALOGUE) + " --db '" + db + "' " + args + " >/dev/null 2>&1").c_str());
+    const int status = std::system((px::test::CatalogueServerPath() + " --db '" + db + "' " + args + " >/dev/null 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
   EXPECT_EQ(assign("--assign 2"), 2);

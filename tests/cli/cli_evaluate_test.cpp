@@ -15,6 +15,7 @@
 #include "stakes/odds.h"
 #include "support/cli_result.h"
 #include "support/temp_dir.h"
+#include "support/paths.h"
 
 namespace px {
 namespace {
@@ -48,7 +49,7 @@ class CliEvaluateTest : public ::testing::Test {
   std::string scenario;
 
   void SetUp() override {
-    const std::string demo = std::string(PENTALUX_SOURCE_DIR) + "/demo/";
+    const std::string demo = px::test::DemoDir() + "";
     std::filesystem::copy_file(demo + "demo_config.ini", dir.File("Pentalux5_5v36.ini"));
     scenario = dir.File("s.lsc");
     std::filesystem::copy_file(demo + "demo_scenario.lsc", scenario);
@@ -170,7 +171,7 @@ TEST_F(CliEvaluateTest, PartsMergedUnderParallelPrintWhatOneRunPrints) {
 
   const std::string jobs = dir.File("jobs");
   std::filesystem::create_directory(jobs);
-  std::string command = "cd '" + jobs + "' && parallel --will-cite --halt now,fail=1 -j2 '" + std::string(PENTALUX_CLI) +
+  std::string command = "cd '" + jobs + "' && parallel --will-cite --halt now,fail=1 -j2 '" + px::test::ToolPath() +
                         " --data-dir " + dir.Path() + " evaluate " + scenario;
   for (const std::string& a : common) command += " " + a;
   command += " --lines {} > part-{#}.tsv 2>/dev/null' ::: 1-2 3-";

@@ -22,6 +22,7 @@
 #include "stakes/ratings.h"
 #include "support/cli_result.h"
 #include "support/temp_dir.h"
+#include "support/paths.h"
 
 namespace px {
 namespace {
@@ -38,7 +39,7 @@ class CliFilesTest : public ::testing::Test {
   test::TempDir dir, elsewhere;
 
   void SetUp() override { ASSERT_EQ(test::PrepareDemoFolder(dir.Path(), "s.lsc").code, 0); }
-  std::string Tool() const { return std::string(PENTALUX_CLI) + " --data-dir " + dir.Path(); }
+  std::string Tool() const { return px::test::ToolPath() + " --data-dir " + dir.Path(); }
   // A bash script, with "TOOL" standing for the tool on the data folder;
   // its standard output and error caught in files unless it sends them
   // elsewhere itself.

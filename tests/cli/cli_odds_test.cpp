@@ -9,6 +9,7 @@
 #include "stakes/systems.h"
 #include "support/cli_result.h"
 #include "support/temp_dir.h"
+#include "support/paths.h"
 
 namespace px {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using Result = test::CliResult;
 using Row = std::vector<std::string>;
 
-const std::string kDemo = std::string(PENTALUX_SOURCE_DIR) + "/demo/";
+const std::string kDemo = px::test::DemoDir() + "";
 
 class CliOddsTest : public ::testing::Test {
  protected:

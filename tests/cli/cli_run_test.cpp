@@ -24,6 +24,7 @@
 #include "support/recording_host.h"
 #include "support/cli_result.h"
 #include "support/temp_dir.h"
+#include "support/paths.h"
 
 namespace px {
 namespace {
@@ -384,7 +385,7 @@ struct Interrupted {
 };
 
 Interrupted RunAndInterrupt(const std::vector<std::string>& args, const std::string& errFile) {
-  std::vector<std::string> all = {PENTALUX_CLI};
+  std::vector<std::string> all = {px::test::ToolPath()};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());

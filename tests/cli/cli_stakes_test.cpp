@@ -17,6 +17,7 @@
 #include "support/report.h"
 #include "support/cli_result.h"
 #include "support/temp_dir.h"
+#include "support/paths.h"
 
 namespace px {
 namespace {
@@ -134,7 +135,7 @@ TEST_F(CliStakesTest, HeldFolderIsRefusedWithTheExclusiveAccessMessage) {
   // The same from another process.
   const std::string errFile = dir.File("err.txt");
   const std::string cmd =
-      std::string(PENTALUX_CLI) + " --data-dir " + dir.Path() + " stakes check >/dev/null 2>" + errFile;
+      px::test::ToolPath() + " --data-dir " + dir.Path() + " stakes check >/dev/null 2>" + errFile;
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -217,7 +218,7 @@ struct ProcessResult {
 // The tool itself, in a process of its own.
 ProcessResult RunTool(const std::string& dataDir, const std::string& args) {
   test::TempDir outputs;
-  const std::string cmd = std::string(PENTALUX_CLI) + " --data-dir " + dataDir + " " + args + " >" +
+  const std::string cmd = px::test::ToolPath() + " --data-dir " + dataDir + " " + args + " >" +
                           outputs.File("out") + " 2>" + outputs.File("err");
   const int status = std::system(cmd.c_str());
   ProcessResult r;

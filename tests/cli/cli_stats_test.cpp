@@ -11,6 +11,7 @@
 #include "support/draws.h"
 #include "support/cli_result.h"
 #include "support/temp_dir.h"
+#include "support/paths.h"
 
 namespace px {
 namespace {
@@ -91,7 +92,7 @@ TEST_F(CliStatsTest, StatsTable) {
 }
 
 TEST_F(CliStatsTest, EqualCountsOfTheDemoArchiveGoInFoldedOrder) {
-  ASSERT_EQ(Run({"draws", "import", std::string(PENTALUX_SOURCE_DIR) + "/demo/demo_draws_vantora5.csv"}).code, 0);
+  ASSERT_EQ(Run({"draws", "import", px::test::DemoDir() + "demo_draws_vantora5.csv"}).code, 0);
   const auto rows = Run({"stats", "EVNV"}).Rows();
   ASSERT_EQ(rows.size(), 33u);
   int ties = 0;

@@ -8,6 +8,7 @@
 #include "core/env.h"
 #include "support/cli_result.h"
 #include "support/temp_dir.h"
+#include "support/paths.h"
 
 namespace px {
 namespace {
@@ -202,7 +203,7 @@ TEST(Cli, DataFolderFromTheEnvironment) {
 
 TEST(Cli, TheProgramItselfAnswersInUtf8WithExitCodes) {
   test::TempDir dir;
-  std::string cmd = std::string(PENTALUX_CLI) + " --data-dir " + dir.Path() + " draws add 1,2,3,4,4 2>&1";
+  std::string cmd = px::test::ToolPath() + " --data-dir " + dir.Path() + " draws add 1,2,3,4,4 2>&1";
   FILE* p = ::popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   char buf[256] = {};

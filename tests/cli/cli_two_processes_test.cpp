@@ -16,6 +16,7 @@
 #include "stakes/stake_store.h"
 #include "support/cli_result.h"
 #include "support/temp_dir.h"
+#include "support/paths.h"
 
 namespace px {
 namespace {
@@ -30,7 +31,7 @@ class CliTwoProcessesTest : public ::testing::Test {
     EXPECT_TRUE(WIFEXITED(status));
     return WEXITSTATUS(status);
   }
-  std::string Tool() const { return std::string(PENTALUX_CLI) + " --data-dir " + dir.Path(); }
+  std::string Tool() const { return px::test::ToolPath() + " --data-dir " + dir.Path(); }
   std::string Text(const std::string& name) const { return test::ReadBytes(dir.File(name)); }
   // Every record whole: the file a multiple of the record, each a separator
   // or a stake of this version with a draw number.

@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "views/repeats.h"
 #include "views/sums.h"
+#include "support/paths.h"
 
 namespace px {
 namespace {
@@ -115,7 +116,7 @@ TEST_F(CliViewsTest, SumsShowsTheConstantsAndTheScaledLines) {
 }
 
 TEST_F(CliViewsTest, SumsOfTheDemoArchiveCarryTheChartsConstants) {
-  const std::string csv = std::string(PENTALUX_SOURCE_DIR) + "/demo/demo_draws_vantora5.csv";
+  const std::string csv = px::test::DemoDir() + "demo_draws_vantora5.csv";
   ASSERT_EQ(Run({"draws", "import", csv}).code, 0);
   Result r = Run({"sums"});
   ASSERT_EQ(r.code, 0) << r.err;

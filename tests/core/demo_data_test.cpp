@@ -8,14 +8,15 @@
 #include "stakes/system_check.h"
 #include "stakes/systems.h"
 #include "support/temp_dir.h"
+#include "support/paths.h"
 
 namespace px {
 namespace {
 
-std::string Demo() { return test::ReadBytes(std::string(PENTALUX_SOURCE_DIR) + "/demo/demo_draws_vantora5.csv"); }
+std::string Demo() { return test::ReadBytes(px::test::DemoDir() + "demo_draws_vantora5.csv"); }
 
 TEST(DemoData, IsWhatTheGeneratorMakes) {
-  FILE* p = ::popen(PENTALUX_DEMO_GEN, "r");
+  FILE* p = ::popen(px::test::DemoGenPath().c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string generated;
   char buf[65536];
@@ -41,7 +42,7 @@ TEST(DemoData, TwoThousandDrawsTwiceAWeek) {
 }
 
 TEST(DemoData, TheSampleSystemIsATenNumberSystemInTheStoresFormat) {
-  const std::string text = test::ReadBytes(std::string(PENTALUX_SOURCE_DIR) + "/demo/demo_system_10.txt");
+  const std::string text = test::ReadBytes(px::test::DemoDir() + "demo_system_10.txt");
   const std::vector<SystemLine> lines = ParseSystemText(text, 10, "demo_system_10");
   EXPECT_EQ(lines.size(), 8u);
   EXPECT_EQ(SystemText(lines), text);

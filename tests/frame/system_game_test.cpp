@@ -13,6 +13,7 @@
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
 #include "core/text.h"
+#include "support/paths.h"
 
 namespace px {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 class SystemGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::copy_file(std::string(PENTALUX_SOURCE_DIR) + "/demo/demo_config.ini",
+    std::filesystem::copy_file(px::test::DemoDir() + "demo_config.ini",
                                dir.File("Pentalux5_5v36.ini"));
   }
   std::unique_ptr<TFormMain> Start(Env& env = Env::Real()) {

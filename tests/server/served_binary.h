@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "support/paths.h"
 
 extern char** environ;
 
@@ -63,7 +64,7 @@ class ServerProcess {
  public:
   ServerProcess(const std::string& db, const std::string& logPath, std::vector<std::string> extra = {})
       : log_(logPath) {
-    std::vector<std::string> args = {PENTALUX_CATALOGUE_SERVER, "--db", db, "--listen", "127.0.0.1:0"};
+    std::vector<std::string> args = {px::test::CatalogueServerPath(), "--db", db, "--listen", "127.0.0.1:0"};
     args.insert(args.end(), extra.begin(), extra.end());
     pid_ = Spawn(args, logPath);
     for (int i = 0; i < 1000 && pid_ > 0 && port_ == 0; ++i) {

@@ -18,6 +18,7 @@
 #include "server/store_tools.h"
 #include "tests/catalogue/catalogue_support.h"
 #include "tests/server/served_binary.h"
+#include "support/paths.h"
 
 namespace px::test {
 namespace {
@@ -274,7 +275,7 @@ TEST(CatalogueTransport, AKilledServerLosesNoAcknowledgedWriteAndACopyTakenMeanw
     FAIL() << "the writers stopped at " << count() << " writes";
   }
   const size_t beforeCopy = count();
-  EXPECT_EQ(RunToEnd({PENTALUX_CATALOGUE_SERVER, "--db", db, "--backup", dir.File("copy.db")}, dir.File("backup.out")),
+  EXPECT_EQ(RunToEnd({px::test::CatalogueServerPath(), "--db", db, "--backup", dir.File("copy.db")}, dir.File("backup.out")),
             0)
       << FileText(dir.File("backup.out"));
   EXPECT_TRUE(awaitWrites(beforeCopy + 100)) << count();
@@ -282,7 +283,7 @@ TEST(CatalogueTransport, AKilledServerLosesNoAcknowledgedWriteAndACopyTakenMeanw
   stop = true;
   for (auto& t : writers) t.join();
 
-  EXPECT_EQ(RunToEnd({PENTALUX_CATALOGUE_SERVER, "--db", db, "--check"}, dir.File("check.out")), 0)
+  EXPECT_EQ(RunToEnd({px::test::CatalogueServerPath(), "--db", db, "--check"}, dir.File("check.out")), 0)
       << FileText(dir.File("check.out"));
   CatalogueStore store(db);
   for (const auto& [id, title] : acknowledged) {
@@ -290,7 +291,7 @@ TEST(CatalogueTransport, AKilledServerLosesNoAcknowledgedWriteAndACopyTakenMeanw
     ASSERT_TRUE(found) << id;
     EXPECT_EQ(found->title, title);
   }
-  EXPECT_EQ(RunToEnd({PENTALUX_CATALOGUE_SERVER, "--db", dir.File("copy.db"), "--check"}, dir.File("check2.out")), 0)
+  EXPECT_EQ(RunToEnd({px::test::CatalogueServerPath(), "--db", dir.File("copy.db"), "--check"}, dir.File("check2.out")), 0)
       << FileText(dir.File("check2.out"));
   EXPECT_GE(CatalogueStore(dir.File("copy.db")).List().size(), beforeCopy);
 }
@@ -310,7 +311,7 @@ TEST(CatalogueTransport, TheCheckFindsABrokenRuleAndADamagedFile) {
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(raw);
-  EXPECT_EQ(RunToEnd({PENTALUX_CATALOGUE_SERVER, "--db", db, "--check"}, dir.File("out")), 1);
+  EXPECT_EQ(RunToEnd({px::test::CatalogueServerPath(), "--db", db, "--check"}, dir.File("out")), 1);
   const std::string out = FileText(dir.File("out"));
   EXPECT_NE(out.find("система #2: количество строк не равно указанному"), std::string::npos) << out;
   EXPECT_NE(out.find("система #3: количество чисел вне диапазона"), std::string::npos) << out;
@@ -322,8 +323,8 @@ TEST(CatalogueTransport, TheCheckFindsABrokenRuleAndADamagedFile) {
     const std::string junk(3000, '\x5a');
     f.write(junk.data(), std::streamsize(junk.size()));
   }
-  EXPECT_EQ(RunToEnd({PENTALUX_CATALOGUE_SERVER, "--db", db, "--check"}, dir.File("out")), 1) << FileText(dir.File("out"));
-  EXPECT_EQ(RunToEnd({PENTALUX_CATALOGUE_SERVER, "--db", dir.File("missing.db"), "--check"}, dir.File("out")), 1);
+  EXPECT_EQ(RunToEnd({px::test::CatalogueServerPath(), "--db", db, "--check"}, dir.File("out")), 1) << FileText(dir.File("out"));
+  EXPECT_EQ(RunToEnd({px::test::CatalogueServerPath(), "--db", dir.File("missing.db"), "--check"}, dir.File("out")), 1);
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing.db")));
 }
 

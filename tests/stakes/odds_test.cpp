@@ -15,6 +15,7 @@
 #include "stakes/odds.h"
 #include "stakes/systems.h"
 #include "support/temp_dir.h"
+#include "support/paths.h"
 
 namespace px {
 namespace {
@@ -30,7 +31,7 @@ constexpr int64_t kUnit = 10000;  // money units per amount
 // The demonstration prize table, read as the program reads it.
 TConfigData DemoConfig() {
   GameConfig config;
-  LoadGameConfig(Env::Real(), std::string(PENTALUX_SOURCE_DIR) + "/demo/demo_config.ini", config);
+  LoadGameConfig(Env::Real(), px::test::DemoDir() + "demo_config.ini", config);
   return config.data;
 }
 
@@ -178,7 +179,7 @@ TEST(Odds, StakeSizeOutsideFiveToTwelveIsRefused) {
 }
 
 TEST(Odds, DemoSystemAgainstAllDraws) {
-  const std::string path = std::string(PENTALUX_SOURCE_DIR) + "/demo/demo_system_10.txt";
+  const std::string path = px::test::DemoDir() + "demo_system_10.txt";
   const std::vector<SystemLine> system =
       ParseSystemText(Cp1251ToUtf8(test::ReadBytes(path)), 10, "demo_system_10");
   ASSERT_EQ(system.size(), 8u);

@@ -13,6 +13,7 @@
 #include "stats/stat_list.h"
 #include "stats/stat_table.h"
 #include "support/draws.h"
+#include "support/sanitized.h"
 
 namespace px {
 namespace {
@@ -121,7 +122,7 @@ void AllMethods::BatchMatchingEqualsSingleMatching() {
     for (FilterMode mode : {FilterMode::KeepSelected, FilterMode::RemoveSelected}) {
       stat->MatchBatch(all.data(), all.size(), sel.values, last, true, mode, batch.data());
       size_t mismatches = 0;
-      for (size_t i = 0; i < all.size(); ++i) {
+      for (size_t i = 0; i < all.size(); i += test::kOneByOneStride) {
         const bool one = stat->MatchesCombination(all[i], sel.values, last, true, mode);
         mismatches += one != (batch[i] != 0);
         matches += one;
@@ -201,15 +202,21 @@ void AllMethods::FullSetDistributionAndFilterAgreeWithEnumeration() {
     if (!registry.HasFullSet(m) || !Covers(m)) continue;
     SCOPED_TRACE(registry.CodeOf(m));
     auto stat = registry.CreateInstance(m);
+    // The keys of combination i are keys[start[i]..start[i + 1]): one
+    // allocation, not one per combination, so the sanitizers' run stays short.
     std::map<uint64_t, int32_t> counts;
-    std::vector<std::vector<uint64_t>> keysOf(all.size());
+    std::vector<uint64_t> keys;
+    std::vector<size_t> start(all.size() + 1, 0);
+    keys.reserve(all.size());
+    TStatDrawArray values;
     for (size_t i = 0; i < all.size(); ++i) {
-      TStatDrawArray values;
+      values.Clear();
       stat->CollectCombinationValues(all[i], values);
       for (const StatValue& v : values) {
         counts[v.Key()] += v.Count;
-        keysOf[i].push_back(v.Key());
+        keys.push_back(v.Key());
       }
+      start[i + 1] = keys.size();
     }
     const PrefetchData d = FullSetDistribution(registry, m);
     ASSERT_EQ(d.records.size(), counts.size());
@@ -234,7 +241,9 @@ void AllMethods::FullSetDistributionAndFilterAgreeWithEnumeration() {
     KeepOrRemove(set, *stat, sel, FilterMode::KeepSelected, last, false, "x", nullptr);
     std::vector<Combination> expected;
     for (size_t i = 0; i < all.size(); ++i)
-      if (std::find(keysOf[i].begin(), keysOf[i].end(), chosen.key) != keysOf[i].end()) expected.push_back(all[i]);
+      if (std::find(keys.begin() + ptrdiff_t(start[i]), keys.begin() + ptrdiff_t(start[i + 1]), chosen.key) !=
+          keys.begin() + ptrdiff_t(start[i + 1]))
+        expected.push_back(all[i]);
     EXPECT_EQ(set.ToVector(), expected) << stat->ValueText(v);
   }
 }

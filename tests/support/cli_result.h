@@ -9,6 +9,7 @@
 #include "core/cp1251.h"
 #include "core/env.h"
 #include "core/text.h"
+#include "support/paths.h"
 
 namespace px::test {
 
@@ -37,7 +38,7 @@ inline CliResult PrepareDemoFolder(const std::string& dataDir, const std::string
   Env::Real().WriteFile(dataDir + "/Pentalux5_5v36.ini", ini);
   Env::Real().WriteFile(dataDir + "/" + scenario,
                         Utf8ToCp1251("FULL:0#ALL|TSF1#NUMS:100#LVA:1-4;1#SF:1| | | | | | |Все\r\n"));
-  return RunCliIn(dataDir, {"draws", "import", std::string(PENTALUX_SOURCE_DIR) + "/demo/demo_draws_vantora5.csv"});
+  return RunCliIn(dataDir, {"draws", "import", px::test::DemoDir() + "demo_draws_vantora5.csv"});
 }
 
 }  // namespace px::test

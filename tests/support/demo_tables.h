@@ -20,17 +20,14 @@
 #include "stats/prefetch.h"
 #include "stats/stat_list.h"
 #include "stats/stat_table.h"
-
-#ifndef PENTALUX_SOURCE_DIR
-#define PENTALUX_SOURCE_DIR "."
-#endif
+#include "support/paths.h"
 
 namespace px::test {
 
 class DemoTables {
  public:
   DemoTables() {
-    ImportDraws(Env::Real(), archive, std::string(PENTALUX_SOURCE_DIR) + "/demo/demo_draws_vantora5.csv");
+    ImportDraws(Env::Real(), archive, px::test::DemoDir() + "demo_draws_vantora5.csv");
     registry.SetDraws(&archive);
     registry.Fill();
   }

@@ -12,6 +12,7 @@
 #include "ui/method_selector.h"
 #include "ui/stats_page.h"
 #include "window_fixture.h"
+#include "support/paths.h"
 
 namespace px::test {
 namespace {
@@ -192,7 +193,7 @@ TEST_F(MethodSelectorTest, TheGraphsListSearchesItsGraphMethodsOnly) {
 }
 
 TEST_F(MethodSelectorTest, AChosenMethodIsComputed) {
-  window->Frame().DrawsImport(std::string(PENTALUX_SOURCE_DIR) + "/demo/demo_draws_vantora5.csv");
+  window->Frame().DrawsImport(px::test::DemoDir() + "demo_draws_vantora5.csv");
   window->MainPages()->setCurrentIndex(0);
   window->UpdateActions();
   ui::MethodSelector& s = Stats();

@@ -18,6 +18,7 @@
 #include "ui/stake_dialogs.h"
 #include "ui/stakes_page.h"
 #include "ui/system_dialog.h"
+#include "support/paths.h"
 
 namespace px::test {
 namespace {
@@ -148,7 +149,7 @@ TEST_F(OddsDialogTest, StakeDialogWithoutAStakeSaysSo) {
 }
 
 TEST_F(OddsDialogTest, FromTheSystemDialogForItsLinesAndNumbers) {
-  const std::string text = Cp1251ToUtf8(ReadBytes(std::string(PENTALUX_SOURCE_DIR) + "/demo/demo_system_10.txt"));
+  const std::string text = Cp1251ToUtf8(ReadBytes(px::test::DemoDir() + "demo_system_10.txt"));
   tSystemData data;
   data.title = "demo";
   data.numberCount = 10;

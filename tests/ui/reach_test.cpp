@@ -35,6 +35,7 @@
 #include "ui/stakes_page.h"
 #include "ui/stats_page.h"
 #include "window_fixture.h"
+#include "support/paths.h"
 
 namespace px::test {
 namespace {
@@ -45,7 +46,7 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 class ReachTest : public WindowTest {
  protected:
   void OpenDemo(const std::string& frm = "[TFormMain]\r\nDownloadDrawsOnStart=2\r\n") {
-    const std::string demo = std::string(PENTALUX_SOURCE_DIR) + "/demo/";
+    const std::string demo = px::test::DemoDir() + "";
     std::filesystem::copy_file(demo + "demo_config.ini", dir.File("Pentalux5_5v36.ini"));
     std::filesystem::copy_file(demo + "demo_scenario.lsc", dir.File("Pentalux5_5v36.lss"));
     Env::Real().WriteFile(dir.File("Pentalux5_5v36.frm"), frm);

@@ -11,6 +11,7 @@
 #include "ui/favourites_manager.h"
 #include "ui/stats_page.h"
 #include "window_fixture.h"
+#include "support/paths.h"
 
 namespace px::test {
 namespace {
@@ -19,7 +20,7 @@ class StatsPageTest : public WindowTest {
  protected:
   void SetUp() override {
     Open();
-    window->Frame().DrawsImport(std::string(PENTALUX_SOURCE_DIR) + "/demo/demo_draws_vantora5.csv");
+    window->Frame().DrawsImport(px::test::DemoDir() + "demo_draws_vantora5.csv");
     window->MainPages()->setCurrentIndex(0);
   }
   ui::StatsPage& Page() { return *window->Stats(); }
