@@ -99,7 +99,7 @@ void Info(Context& ctx, int32_t number, bool sorted) {
     auto stat = registry.CreateInstance(i);
     auto* graph = dynamic_cast<TCustomGraphStat*>(stat.get());
     if (!graph) continue;
-    PrintRow(ctx.out, {graph->Title(), std::to_string(graph->GraphValueOfDraw(index, index, sorted))});
+    PrintRow(ctx.out, {registry.MethodTitle(registry.Method(i)), std::to_string(graph->GraphValueOfDraw(index, index, sorted))});
   }
   r.Finish();
 }

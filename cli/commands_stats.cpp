@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/text.h"
 #include "core/form_settings.h"
+#include "stats/method_descriptions.h"
 #include "stats/prefetch.h"
 #include "stats/stat_table.h"
 
@@ -28,6 +29,17 @@ void Methods(Context& ctx, bool all) {
     PrintRow(ctx.out, {std::to_string(++n), s.registry.CodeOf(i), item.text, GroupLabel(s.registry.Method(i).cls->group),
                        YesNo(s.registry.IsGraph(i)), YesNo(s.registry.HasFullSet(i))});
   }
+}
+
+// One method's description, or every method's in the registry's order.
+void Describe(Context& ctx, const std::string& code, bool all) {
+  Session s(ctx);
+  if (all == !code.empty()) throw Error("Укажите код метода или --all, но не то и другое вместе!");
+  if (!all) {
+    ctx.out << DescribeMethod(s.registry, s.MethodOf(code));
+    return;
+  }
+  for (int i = 0; i < s.registry.Count(); ++i) ctx.out << (i > 0 ? "\n" : "") << DescribeMethod(s.registry, i);
 }
 
 // "Количество", "1", "Количество:desc" or "1:desc".
@@ -128,6 +140,15 @@ void RegisterStatsCommands(CLI::App& app, Action& chosen) {
   auto all = std::make_shared<bool>(false);
   methods->add_flag("--all", *all, "Также методы, не входящие в избранные");
   methods->callback([&chosen, all] { chosen = [all](Context& c) { Methods(c, *all); }; });
+
+  auto describeCode = std::make_shared<std::string>();
+  auto describeAll = std::make_shared<bool>(false);
+  auto* describe = app.add_subcommand("describe", "Описание метода расчета статистики: что он считает и как им пользоваться");
+  describe->add_option("CODE", *describeCode, "Код метода, например NUMS");
+  describe->add_flag("--all", *describeAll, "Описания всех методов");
+  describe->callback([&chosen, describeCode, describeAll] {
+    chosen = [describeCode, describeAll](Context& c) { Describe(c, *describeCode, *describeAll); };
+  });
 
   auto a = std::make_shared<StatsArgs>();
   auto* stats = app.add_subcommand("stats", "Таблица статистики");

@@ -3,6 +3,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "stats/method_descriptions.h"
 #include "stats/stat_list.h"
 
 namespace px::ui {
@@ -13,11 +14,40 @@ QString NoHelpText(const std::string& methodTitle) {
   return text + QString::fromUtf8("<p>Описание метода недоступно: файл справки программы не найден.</p>");
 }
 
+QString DescriptionHtml(const TStatList& registry, int method) {
+  // Paragraphs as the tool prints them: the first names the method, the
+  // headed ones get their heading in bold, the last lines are facts.
+  const QString text = QString::fromStdString(DescribeMethod(registry, method));
+  QString html;
+  int index = 0;
+  for (const QString& paragraph : text.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+    QString body = paragraph.trimmed().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    if (index++ == 0) {
+      html += QStringLiteral("<h3>%1</h3>").arg(body);
+      continue;
+    }
+    for (const std::string& heading : DescriptionHeadings()) {
+      const QString h = QString::fromStdString(heading);
+      if (body.startsWith(h)) body = QStringLiteral("<b>%1</b>%2").arg(h, body.mid(h.size()));
+    }
+    html += QStringLiteral("<p>%1</p>").arg(body);
+  }
+  return html;
+}
+
 FilterHelp::FilterHelp(const TStatList& registry, int method, QWidget* parent)
     : FilterHelp(registry.HelpTopic(method),
                  method >= 0 && method < registry.Count() ? registry.MethodTitle(registry.Method(method)) : std::string(),
                  parent) {
   method_ = method;
+  if (method < 0 || method >= registry.Count()) return;
+  // The description is built in and needs no help file; a help file's page,
+  // where there is one, follows it as its address.
+  QString html = DescriptionHtml(registry, method);
+  if (!topic_.empty())
+    html += QStringLiteral("<p>%1 <a href=\"%2\">%2</a></p>")
+                .arg(QString::fromUtf8("Страница справочного файла:"), QString::fromStdString(topic_).toHtmlEscaped());
+  browser_->setHtml(html);
 }
 
 FilterHelp::FilterHelp(const std::string& topic, QWidget* parent) : FilterHelp(topic, std::string(), parent) {}

@@ -15,8 +15,7 @@ namespace px::ui {
 class FilterHelp final : public QDialog {
   Q_OBJECT
  public:
-  // The page of the method's HelpTopic; without one the window says that no
-  // description is available, naming the method.
+  // The method's description (DescribeMethod), its headings in bold.
   FilterHelp(const TStatList& registry, int method, QWidget* parent = nullptr);
   explicit FilterHelp(const std::string& topic, QWidget* parent = nullptr);
 
@@ -35,5 +34,7 @@ class FilterHelp final : public QDialog {
 
 // The text shown instead of a page when there is none; the title may be empty.
 QString NoHelpText(const std::string& methodTitle);
+// A method's description as the window shows it.
+QString DescriptionHtml(const TStatList& registry, int method);
 
 }  // namespace px::ui

@@ -235,6 +235,32 @@ void MainWindow::BuildActions() {
   }
 }
 
+void MainWindow::FillLanguageMenu() {
+  if (!languageMenu_) return;
+  for (QAction* a : languageActions_) delete a;
+  languageActions_.clear();
+  auto* group = new QActionGroup(languageMenu_);
+  for (const Language& l : frame_->Languages()) {
+    QAction* a = languageMenu_->addAction(Q(l.name));
+    a->setCheckable(true);
+    a->setChecked(l.lcid == frame_->CurrentLanguage().lcid);
+    group->addAction(a);
+    languageActions_.push_back(a);
+    const int32_t lcid = l.lcid;
+    connect(a, &QAction::triggered, this, [this, lcid] {
+      frame_->Guard([&] {
+        const Language* language = FindLanguage(lcid);
+        const std::string base = frame_->ProgramBase();
+        if (lcid != kBaseLanguage && (!language || !frame_->GetEnv().Exists(ModulePath(base, *language))))
+          throw Error(Fmt("Языковый модуль \"%s\" не найден!",
+                          language ? ModulePath(base, *language).c_str() : std::to_string(lcid).c_str()));
+        frame_->StoreSetting(&MainSettings::Language, lcid);
+        frame_->RestartProgram();
+      });
+    });
+  }
+}
+
 void MainWindow::BuildMenu() {
   std::function<void(QMenu*, const std::vector<MenuNode>&)> fill = [&](QMenu* menu, const std::vector<MenuNode>& nodes) {
     for (const MenuNode& n : nodes) {
@@ -245,29 +271,10 @@ void MainWindow::BuildMenu() {
         case MenuNode::Submenu:
           fill(menu->addMenu(Tr(n.text)), n.children);
           break;
-        case MenuNode::Languages: {
-          auto* group = new QActionGroup(menu);
-          for (const Language& l : frame_->Languages()) {
-            QAction* a = menu->addAction(Q(l.name));
-            a->setCheckable(true);
-            a->setChecked(l.lcid == frame_->CurrentLanguage().lcid);
-            group->addAction(a);
-            languageActions_.push_back(a);
-            const int32_t lcid = l.lcid;
-            connect(a, &QAction::triggered, this, [this, lcid] {
-              frame_->Guard([&] {
-                const Language* language = FindLanguage(lcid);
-                const std::string base = frame_->ProgramBase();
-                if (lcid != kBaseLanguage && (!language || !frame_->GetEnv().Exists(ModulePath(base, *language))))
-                  throw Error(Fmt("Языковый модуль \"%s\" не найден!",
-                                  language ? ModulePath(base, *language).c_str() : std::to_string(lcid).c_str()));
-                frame_->StoreSetting(&MainSettings::Language, lcid);
-                frame_->RestartProgram();
-              });
-            });
-          }
+        case MenuNode::Languages:
+          // Filled once the start has found the language files.
+          languageMenu_ = menu;
           break;
-        }
         case MenuNode::Action: {
           QAction* a = Action(n.text);
           if (!a) break;
@@ -378,6 +385,7 @@ bool MainWindow::RunDialog(QDialog& dialog) { return desktop_->RunDialog(dialog)
 bool MainWindow::Create() {
   if (frame_->FormCreate() == TTemplateMain::Start::Terminate) return false;
   setWindowTitle(Tr(frame_->Caption()));
+  FillLanguageMenu();
   FillMethodLists(false);
   RestoreState();
   combs_->ExcludeField()->setValue(frame_->Settings().DrawsExclude);

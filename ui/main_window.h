@@ -51,6 +51,8 @@ struct PageState;
 class MainWindow final : public QMainWindow, public Host, public PageContext {
   Q_OBJECT
  public:
+  // "Язык интерфейса" as the start filled it.
+  const std::vector<QAction*>& LanguageActions() const { return languageActions_; }
   MainWindow(Env& env, const std::string& dataDir, const std::string& programPath, const std::vector<std::string>& args);
   ~MainWindow() override;
 
@@ -131,6 +133,8 @@ class MainWindow final : public QMainWindow, public Host, public PageContext {
   void BuildActions();
   void BuildWidgets();
   void BuildMenu();
+  // "Язык интерфейса": Russian and every language file the start found.
+  void FillLanguageMenu();
   void BindCommands();
   void RestoreState();
   // The selected methods and the active pages of the last run.
@@ -168,6 +172,7 @@ class MainWindow final : public QMainWindow, public Host, public PageContext {
   std::chrono::steady_clock::time_point lastRunPump_{};
   std::unique_ptr<RunView> runView_;
   std::vector<QAction*> languageActions_;
+  QMenu* languageMenu_ = nullptr;
   std::map<std::string, QMenu*> topMenus_;
   RatingSort ratingSort_;
 };

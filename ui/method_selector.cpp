@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "stats/custom_stat.h"
+#include "stats/method_descriptions.h"
 #include "stats/stat_list.h"
 
 namespace px::ui {
@@ -29,7 +30,7 @@ QVariant MethodRows::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return header ? QString::fromStdString(GroupTitle(r.group)) : texts_[size_t(r.entry)];
     case Qt::ToolTipRole:
-      return header ? QVariant() : QVariant(codes_[size_t(r.entry)]);
+      return header ? QVariant() : QVariant(tips_[size_t(r.entry)]);
     case Qt::FontRole:
       if (header) {
         QFont bold = QApplication::font();
@@ -50,9 +51,12 @@ Qt::ItemFlags MethodRows::flags(const QModelIndex& index) const {
   return rows_[size_t(index.row())].entry < 0 ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-void MethodRows::SetEntries(std::vector<QString> texts, std::vector<QString> codes, std::vector<int> groups) {
+void MethodRows::SetEntries(std::vector<QString> texts, std::vector<QString> codes, std::vector<int> groups,
+                            std::vector<QString> tips) {
   texts_ = std::move(texts);
   codes_ = std::move(codes);
+  tips_ = std::move(tips);
+  tips_.resize(texts_.size());
   groups_ = std::move(groups);
   groupOrder_.clear();
   for (int g : groups_)
@@ -147,7 +151,7 @@ bool MethodSelector::PopupShown() const { return popup_->isVisible(); }
 
 void MethodSelector::Refresh() {
   if (!stale_) return;
-  std::vector<QString> texts, codes;
+  std::vector<QString> texts, codes, tips;
   std::vector<int> groups;
   texts.reserve(size_t(count()));
   for (int i = 0; i < count(); ++i) {
@@ -156,8 +160,10 @@ void MethodSelector::Refresh() {
     texts.push_back(itemText(i));
     codes.push_back(known ? QString::fromStdString(registry_.CodeOf(method)) : QString());
     groups.push_back(known ? registry_.Method(method).cls->group : -1);
+    const std::string summary = known ? MethodSummary(registry_, method) : std::string();
+    tips.push_back(summary.empty() ? codes.back() : codes.back() + QString::fromUtf8(" — ") + QString::fromStdString(summary));
   }
-  rows_->SetEntries(std::move(texts), std::move(codes), std::move(groups));
+  rows_->SetEntries(std::move(texts), std::move(codes), std::move(groups), std::move(tips));
   stale_ = false;
 }
 

@@ -38,8 +38,10 @@ class MethodRows final : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  // The entries of the list: texts, codes and groups in the list's order.
-  void SetEntries(std::vector<QString> texts, std::vector<QString> codes, std::vector<int> groups);
+  // The entries of the list: texts, codes, groups and tooltips (the code and
+  // the method's summary) in the list's order.
+  void SetEntries(std::vector<QString> texts, std::vector<QString> codes, std::vector<int> groups,
+                  std::vector<QString> tips);
   // Shows the entries whose text or code holds every word of the query,
   // ignoring case; an empty query shows them all.
   void Filter(const QString& query);
@@ -48,7 +50,7 @@ class MethodRows final : public QAbstractListModel {
   int RowOf(int entry) const;
 
  private:
-  std::vector<QString> texts_, codes_;
+  std::vector<QString> texts_, codes_, tips_;
   std::vector<int> groups_;
   // The groups in the order of their first entry.
   std::vector<int> groupOrder_;

@@ -53,6 +53,32 @@ TEST_F(CliStatsTest, Methods) {
   EXPECT_EQ(Run({"methods", "--all"}).Rows().size(), size_t(registry.Count()) + 1);
 }
 
+// Plain text for a person, not a table: one method, or all of them in the
+// list's order, each with what the newest draw gives.
+TEST_F(CliStatsTest, DescribeOneMethodOrEvery) {
+  Result r = Run({"describe", "nums"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("NUMS — Числа тиража\n\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\n\nПрименение: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Последний тираж архива, № 3 (7 20 30 31 36): значения 7; 20; 30; 31; 36.\n"), std::string::npos)
+      << r.out;
+
+  TStatList registry;
+  registry.Fill();
+  const std::string all = Run({"describe", "--all"}).out;
+  size_t at = 0;
+  for (int m = 0; m < registry.Count(); ++m) {
+    const size_t next = all.find(registry.CodeOf(m) + " — ", at);
+    ASSERT_NE(next, std::string::npos) << registry.CodeOf(m) << " missing or out of order";
+    at = next + 1;
+  }
+  EXPECT_EQ(all.find("Описание метода пока не написано."), std::string::npos);
+
+  EXPECT_EQ(Run({"describe", "XYZ"}).err, "Метод расчета статистики \"XYZ\" не найден!\n");
+  EXPECT_EQ(Run({"describe"}).code, 1);
+  EXPECT_EQ(Run({"describe", "NUMS", "--all"}).err, "Укажите код метода или --all, но не то и другое вместе!\n");
+}
+
 TEST_F(CliStatsTest, StatsTable) {
   Result r = Run({"stats", "nums", "--len", "2"});
   ASSERT_EQ(r.code, 0) << r.err;

@@ -54,6 +54,9 @@ TEST_F(CliTest, AddListInfoEditDelete) {
                         0),
             0u)
       << r.out;
+  // The shredding methods are named with their formulas, as in the window.
+  EXPECT_NE(r.out.find("\nМетод шинковки 1: "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("%s"), std::string::npos) << r.out;
   // Positions follow the drawn order, or the ascending one with --sorted.
   EXPECT_NE(r.out.find("\nЧисло в 1 позиции тиража\t12\n"), std::string::npos);
   EXPECT_NE(Run({"draws", "info", "1", "--sorted"}).out.find("\nЧисло в 1 позиции тиража\t1\n"), std::string::npos);

@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+
+#include "stats/method_descriptions.h"
 #include <string>
 #include <vector>
 
@@ -433,7 +435,7 @@ TEST_F(FavouritesManagerTest, OkCopiesTheOptions) {
   EXPECT_FALSE(registry.ShowMethodFlags);
 }
 
-TEST(FavouritesDescription, ShowsTheHelpAddressOfTheMethod) {
+TEST(FavouritesDescription, ShowsTheHelpAddressOfTheMethodAfterItsDescription) {
   TempDir dir;
   const std::string help = dir.File("Pentalux.chm");
   WriteBytes(help, "help");
@@ -452,9 +454,10 @@ TEST(FavouritesDescription, ShowsTheHelpAddressOfTheMethod) {
   EXPECT_TRUE(html.contains(QString::fromUtf8("href=\"ms-its:"))) << S(html);
   EXPECT_TRUE(window.Browser()->toPlainText().endsWith("::/Filters_1049_NUMS.htm"))
       << S(window.Browser()->toPlainText());
+  EXPECT_TRUE(window.Browser()->toPlainText().startsWith("NUMS — Числа тиража")) << S(window.Browser()->toPlainText());
 }
 
-TEST(FavouritesDescription, SaysSoWithoutHelpFile) {
+TEST(FavouritesDescription, ShowsTheBuiltInDescriptionWithoutHelpFile) {
   DrawArchive a;
   TStatList r;
   r.SetDraws(&a);
@@ -465,7 +468,8 @@ TEST(FavouritesDescription, SaysSoWithoutHelpFile) {
   FilterHelp window(r, sums);
   EXPECT_TRUE(window.Topic().empty());
   const std::string text = S(window.Browser()->toPlainText());
-  EXPECT_NE(text.find("Описание метода недоступно: файл справки программы не найден."), std::string::npos) << text;
+  EXPECT_NE(text.find(MethodSummary(r, sums)), std::string::npos) << text;
+  for (const std::string& heading : DescriptionHeadings()) EXPECT_NE(text.find(heading), std::string::npos) << text;
   // The window names the method it was asked about.
   EXPECT_NE(text.find(r.MethodTitle(r.Method(sums))), std::string::npos) << text;
   EXPECT_EQ(text.find("ms-its:"), std::string::npos) << text;

@@ -8,6 +8,7 @@
 #include <QSplitter>
 #include <QTableView>
 
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <chrono>
@@ -71,6 +72,26 @@ TEST_F(WindowTest, EveryCommandOfTheTableIsBoundByItsPageOrMarkedForALaterOne) {
   EXPECT_THROW(binder.Bind("DrawsAd", [] {}), std::logic_error);
   binder.Bind("DrawsAdd", [] {});
   EXPECT_THROW(binder.Bind("DrawsAdd", [] {}), std::logic_error);
+}
+
+// The start finds the language files after the menu is built: the menu
+// shows what it found, the built-in Russian first, the active one checked
+// (English, the setting's default, once its file is there).
+TEST_F(WindowTest, TheLanguageMenuListsRussianAndEveryLanguageFile) {
+  WriteBytes(dir.File("Pentalux5_5v36_ENU.lng"), "Выход=Exit\n");
+  Open();
+  const std::vector<QAction*>& languages = window->LanguageActions();
+  ASSERT_EQ(languages.size(), 2u);
+  EXPECT_EQ(languages[0]->text().toStdString(), "Русский");
+  EXPECT_FALSE(languages[0]->isChecked());
+  EXPECT_EQ(languages[1]->text().toStdString(), "English");
+  EXPECT_TRUE(languages[1]->isChecked());
+  QMenu* menu = nullptr;
+  for (QMenu* m : window->menuBar()->findChildren<QMenu*>())
+    if (m->title().toStdString() == "Язык интерфейса") menu = m;
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->actions().size(), 2);
+  EXPECT_TRUE(menu->actions().contains(languages[1]));
 }
 
 TEST_F(WindowTest, FirstStartShowsDefaultsAndWritesItsSettings) {

@@ -6,6 +6,7 @@
 
 #include "core/ini.h"
 #include "frame/messages.h"
+#include "stats/method_descriptions.h"
 #include "support/temp_dir.h"
 #include "ui/filter_help.h"
 #include "ui/graphs_page.h"
@@ -100,7 +101,7 @@ TEST_F(WindowStateTest, ASecondCopyOnTheSameFolderShowsOnlyTheExclusiveAccessMes
   EXPECT_TRUE(window->Frame().StakesOpen());
 }
 
-TEST_F(WindowStateTest, TheDescriptionCommandSaysSoWithoutHelp) {
+TEST_F(WindowStateTest, TheDescriptionCommandShowsTheBuiltInDescription) {
   Open();
   ASSERT_TRUE(window->Stats()->SelectMethod("SUMS"));
   std::string text;
@@ -111,8 +112,11 @@ TEST_F(WindowStateTest, TheDescriptionCommandSaysSoWithoutHelp) {
   });
   window->UpdateActions();
   ASSERT_TRUE(window->Trigger("FiltersInfo"));
-  EXPECT_NE(text.find("Описание метода недоступно: файл справки программы не найден."), std::string::npos) << text;
   EXPECT_NE(text.find("Сумма тиража: все значения"), std::string::npos) << text;
+  const TStatList& registry = window->Frame().Registry();
+  const int sums = registry.FindByCode("SUMS");
+  EXPECT_NE(text.find(MethodSummary(registry, sums)), std::string::npos) << text;
+  EXPECT_NE(text.find("Применение:"), std::string::npos) << text;
 }
 
 }  // namespace
