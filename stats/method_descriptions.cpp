@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/archive.h"
+#include "core/embedded_text.h"
 #include "core/errors.h"
 #include "core/text.h"
 #include "stats/stat_list.h"
@@ -11,9 +12,9 @@
 
 namespace px {
 
-// The files of stats/families/descriptions, built in (generated source).
-extern const DescriptionFile kDescriptionFiles[];
-extern const size_t kDescriptionFileCount;
+// The files of stats/families/descriptions, built in.
+extern const EmbeddedText kMethodDescriptionFiles[];
+extern const size_t kMethodDescriptionFilesCount;
 
 namespace {
 
@@ -161,12 +162,12 @@ std::vector<MethodDescription> ParseMethodDescriptions(const std::string& text) 
 const std::vector<MethodDescription>& MethodDescriptions() {
   static const std::vector<MethodDescription> all = [] {
     std::vector<MethodDescription> list;
-    for (size_t f = 0; f < kDescriptionFileCount; ++f) {
+    for (size_t f = 0; f < kMethodDescriptionFilesCount; ++f) {
       std::vector<MethodDescription> part;
       try {
-        part = ParseMethodDescriptions(kDescriptionFiles[f].text);
+        part = ParseMethodDescriptions(kMethodDescriptionFiles[f].text);
       } catch (const Error& e) {
-        throw Error(Fmt("Описания методов (%s), %s", kDescriptionFiles[f].name, e.what()));
+        throw Error(Fmt("Описания методов (%s), %s", kMethodDescriptionFiles[f].name, e.what()));
       }
       for (MethodDescription& d : part) list.push_back(std::move(d));
     }

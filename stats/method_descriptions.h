@@ -19,11 +19,6 @@ namespace px {
 
 class TStatList;
 
-// A file of stats/families/descriptions as the build embeds it.
-struct DescriptionFile {
-  const char* name;
-  const char* text;
-};
 
 struct DescriptionCheck {
   std::string code;                   // the method's own code (POS3)

@@ -18,8 +18,8 @@ FirstRunDialog::FirstRunDialog(PageContext& context, QWidget* parent) : QDialog(
   text->setWordWrap(true);
   layout->addWidget(text);
   help_ = new QPushButton(context.Tr("Справка"), this);
-  help_->setEnabled(!f.HelpFile().empty());
-  connect(help_, &QPushButton::clicked, this, [&context] { context.Trigger("GetHelp"); });
+  // The manual's first hour, over this dialog (which blocks the window).
+  connect(help_, &QPushButton::clicked, this, [&context, this] { context.ShowHelp(QStringLiteral("start.md"), this); });
   layout->addWidget(help_);
   never_ = new QCheckBox(context.Tr("Больше не показывать данный диалог"), this);
   never_->setObjectName("cbFirstRunNever");

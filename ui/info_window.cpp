@@ -41,7 +41,7 @@ InfoWindow::InfoWindow(TTemplateMain& frame, const Combination& numbers, int ind
     if (!registry.IsGraph(i) || !registry.IsListed(i)) continue;
     auto stat = registry.CreateInstance(i);
     if (auto* graph = dynamic_cast<TCustomGraphStat*>(stat.get()))
-      add(graph->Title(), std::to_string(graph->GraphValue(shown, index, index, sorted)));
+      add(registry.MethodTitle(registry.Method(i)), std::to_string(graph->GraphValue(shown, index, index, sorted)));
   }
   properties_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   properties_->resizeColumnToContents(1);

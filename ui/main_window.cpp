@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QSpinBox>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -31,6 +32,7 @@
 #include "ui/draws_page.h"
 #include "ui/first_run_dialog.h"
 #include "ui/graphs_page.h"
+#include "ui/help_window.h"
 #include "ui/layout_page.h"
 #include "ui/list_models.h"
 #include "ui/list_view.h"
@@ -380,7 +382,37 @@ void MainWindow::FillMethodLists(bool keepSelection) {
   UpdateActions();
 }
 
-bool MainWindow::RunDialog(QDialog& dialog) { return desktop_->RunDialog(dialog); }
+bool MainWindow::RunDialog(QDialog& dialog) {
+  // F1 in a dialog opens its own section, over the dialog.
+  auto* f1 = new QShortcut(QKeySequence::HelpContents, &dialog);
+  connect(f1, &QShortcut::activated, &dialog, [this, &dialog] {
+    QWidget* focus = QApplication::focusWidget();
+    const QString topic = HelpTopicOf(focus && dialog.isAncestorOf(focus) ? focus : &dialog);
+    ShowHelp(topic, &dialog);
+  });
+  return desktop_->RunDialog(dialog);
+}
+
+void MainWindow::ShowHelp(const QString& topic, QWidget* from) {
+  HelpWindow* window = help_;
+  if (from && from != this) {
+    // A modal dialog blocks every other window: the manual opens as its child.
+    window = new HelpWindow(desktop_.get(), from);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+  } else if (!window) {
+    help_ = window = new HelpWindow(desktop_.get(), this);
+  }
+  if (!window->ShowTopic(topic)) window->ShowTopic(QStringLiteral("index.md"));
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+QString MainWindow::CurrentHelpTopic() const {
+  QString topic = HelpTopicOf(QApplication::focusWidget());
+  if (topic.isEmpty() && pcMain_) topic = HelpTopicOf(pcMain_->currentWidget());
+  return topic.isEmpty() ? QStringLiteral("index.md") : topic;
+}
 
 bool MainWindow::Create() {
   if (frame_->FormCreate() == TTemplateMain::Start::Terminate) return false;

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "core/host.h"
 #include "frame/frame.h"
 #include "ui/commands.h"
+#include "ui/help_window.h"
 #include "ui/page_context.h"
 
 class QAction;
@@ -102,6 +104,10 @@ class MainWindow final : public QMainWindow, public Host, public PageContext {
   QWidget& WindowWidget() override { return *this; }
   QString Tr(const std::string& russian) const override;
   bool RunDialog(QDialog& dialog) override;
+  void ShowHelp(const QString& topic, QWidget* from) override;
+  // The manual's window the window itself opened, if open.
+  HelpWindow* Help() const { return help_; }
+  QString CurrentHelpTopic() const override;
   void UpdateActions() override;
   bool Trigger(const std::string& name) override;
 
@@ -173,6 +179,7 @@ class MainWindow final : public QMainWindow, public Host, public PageContext {
   std::unique_ptr<RunView> runView_;
   std::vector<QAction*> languageActions_;
   QMenu* languageMenu_ = nullptr;
+  QPointer<HelpWindow> help_;
   std::map<std::string, QMenu*> topMenus_;
   RatingSort ratingSort_;
 };

@@ -161,7 +161,10 @@ void MethodSelector::Refresh() {
     codes.push_back(known ? QString::fromStdString(registry_.CodeOf(method)) : QString());
     groups.push_back(known ? registry_.Method(method).cls->group : -1);
     const std::string summary = known ? MethodSummary(registry_, method) : std::string();
-    tips.push_back(summary.empty() ? codes.back() : codes.back() + QString::fromUtf8(" — ") + QString::fromStdString(summary));
+    // Rich text, so that a long sentence wraps instead of crossing the screen.
+    tips.push_back(summary.empty() ? codes.back()
+                                   : QStringLiteral("<qt><b>%1</b> — %2</qt>")
+                                         .arg(codes.back().toHtmlEscaped(), QString::fromStdString(summary).toHtmlEscaped()));
   }
   rows_->SetEntries(std::move(texts), std::move(codes), std::move(groups), std::move(tips));
   stale_ = false;

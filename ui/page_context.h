@@ -40,6 +40,10 @@ class PageContext {
   virtual bool Trigger(const std::string& name) = 0;
   // The method lists of every page, after the registry changed.
   virtual void FillMethodLists(bool keepSelection) = 0;
+  // The manual at a section (docs/manual/<topic>); from a dialog, over it.
+  virtual void ShowHelp(const QString& topic, QWidget* from) = 0;
+  // The section for the widget with the focus, else the current page's.
+  virtual QString CurrentHelpTopic() const = 0;
 };
 
 inline const FileFilter kSpreadsheetFiles{"Книги Microsoft Excel (*.xlsx)|*.xlsx", "xlsx"};

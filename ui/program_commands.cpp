@@ -37,8 +37,8 @@ void ProgramCommands::BindCommands(CommandBinder& c) {
     host.ShowInfo(f.Caption() + "\r\rАнализатор статистики лотереи: архив тиражей, статистика, фильтры, сценарии, "
                                 "ставки и рейтинги.");
   });
-  c.Bind("GetHelp", [&context, &f] { context.GetDesktop().OpenFile(f.HelpFile()); },
-         [&f] { return !f.HelpFile().empty(); });
+  // The manual is built in: the section of the page or dialog in use.
+  c.Bind("GetHelp", [&context] { context.ShowHelp(context.CurrentHelpTopic(), nullptr); }, nullptr, false);
   c.Bind("EditConfig", [&context, &host, &window, &f] {
     SettingsDialog dialog(f.Config().data, [&host](const std::string& text) { host.ShowError(text); }, &window);
     if (!context.RunDialog(dialog)) return;

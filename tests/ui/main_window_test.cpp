@@ -10,6 +10,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QTableWidget>
 #include <QPushButton>
 #include <chrono>
 #include <filesystem>
@@ -26,6 +27,8 @@
 #include "core/ini.h"
 #include "ui/dialogs.h"
 #include "ui/first_run_dialog.h"
+#include "ui/help_window.h"
+#include "ui/info_window.h"
 #include "ui/list_models.h"
 #include "ui/ratings_page.h"
 #include "ui/scenario_page.h"
@@ -72,6 +75,25 @@ TEST_F(WindowTest, EveryCommandOfTheTableIsBoundByItsPageOrMarkedForALaterOne) {
   EXPECT_THROW(binder.Bind("DrawsAd", [] {}), std::logic_error);
   binder.Bind("DrawsAdd", [] {});
   EXPECT_THROW(binder.Bind("DrawsAdd", [] {}), std::logic_error);
+}
+
+// The information window names the shredding methods by their formulas.
+TEST_F(WindowTest, TheInformationWindowNamesEveryMethodInFull) {
+  Open();
+  SelectRow(window->CombsView(), 0);
+  window->UpdateActions();
+  std::vector<std::string> names;
+  dialogs.push_back([&](QDialog& d) {
+    auto& info = dynamic_cast<ui::InfoWindow&>(d);
+    for (int r = 0; r < info.Properties()->rowCount(); ++r) names.push_back(info.Properties()->item(r, 0)->text().toStdString());
+    return false;
+  });
+  ASSERT_TRUE(window->Trigger("CombsInfo"));
+  ASSERT_FALSE(names.empty());
+  const TStatList& registry = window->Frame().Registry();
+  const int shr1 = registry.FindByCode("SHR1");
+  EXPECT_NE(std::find(names.begin(), names.end(), registry.MethodTitle(registry.Method(shr1))), names.end());
+  for (const std::string& name : names) EXPECT_EQ(name.find("%s"), std::string::npos) << name;
 }
 
 // The start finds the language files after the menu is built: the menu
@@ -360,24 +382,24 @@ TEST_F(WindowTest, CombinationsGenerateCopyPasteDeleteUndo) {
   EXPECT_FALSE(window->Action("CombsUndo")->isEnabled());
 }
 
+// The built-in manual needs no help file: the dialog's button opens its
+// first hour over the dialog, which blocks the window.
 TEST_F(WindowTest, FirstRunDialogOpensTheHelpAndComesBackUnlessTicked) {
   FormSettings(Env::Real(), dir.File("Pentalux5_5v36.frm")).WriteBool("TFormMain", "FirstRun", true);
-  const std::string help = dir.File("Sortix_RUS.chm");
-  WriteBytes(help, "help");
   bool helpOn = false;
-  std::string openedByHelp;
+  QString topic;
   dialogs.push_back([&](QDialog& d) {
     auto& first = dynamic_cast<ui::FirstRunDialog&>(d);
     helpOn = first.HelpButton()->isEnabled();
     first.HelpButton()->click();
-    openedByHelp = desktop->LastOpened();
+    if (auto* help = first.findChild<ui::HelpWindow*>()) topic = help->CurrentTopic();
     EXPECT_FALSE(first.NeverBox()->isChecked());
     return true;
   });
   Open();
   EXPECT_TRUE(dialogs.empty());
   EXPECT_TRUE(helpOn);
-  EXPECT_EQ(openedByHelp, help);
+  EXPECT_EQ(topic.toStdString(), "start.md");
   EXPECT_TRUE(window->Frame().Settings().FirstRun);
   EXPECT_EQ(IniFile::Load(Env::Real(), dir.File("Pentalux5_5v36.frm")).ReadString("TFormMain", "FirstRun", ""), "1");
 }

@@ -7,6 +7,7 @@
 
 #include "support/frame_access.h"
 #include "stats/custom_stat.h"
+#include "stats/method_descriptions.h"
 #include "stats/stat_list.h"
 #include "ui/graphs_page.h"
 #include "ui/method_selector.h"
@@ -84,6 +85,22 @@ TEST_F(MethodSelectorTest, SearchingSummShowsTheSumFamilyUnderItsHeader) {
   EXPECT_EQ(Shown(s), std::vector<int>{Registry().FindByCode("SUME")});
   s.SearchField()->setText(QString::fromUtf8("нет такого метода"));
   EXPECT_TRUE(s.Rows().Rows().empty());
+}
+
+// Pointing at a method tells what it counts before it is chosen; a group
+// header has nothing to tell.
+TEST_F(MethodSelectorTest, EachMethodsTooltipIsItsCodeAndTheFirstSentenceOfItsDescription) {
+  ui::MethodSelector& s = Stats();
+  s.showPopup();
+  s.SearchField()->setText("sume");
+  const QAbstractItemModel* model = s.PopupList()->model();
+  ASSERT_EQ(model->rowCount(), 2);
+  EXPECT_TRUE(model->index(0, 0).data(Qt::ToolTipRole).isNull());
+  const std::string tip = model->index(1, 0).data(Qt::ToolTipRole).toString().toStdString();
+  const int sume = Registry().FindByCode("SUME");
+  const std::string summary = MethodSummary(Registry(), sume);
+  ASSERT_FALSE(summary.empty());
+  EXPECT_EQ(tip, "<qt><b>SUME</b> — " + QString::fromStdString(summary).toHtmlEscaped().toStdString() + "</qt>");
 }
 
 TEST_F(MethodSelectorTest, TypingOnTheClosedListSearchesAndTheKeysChoose) {
