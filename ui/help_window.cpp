@@ -202,9 +202,15 @@ void HelpWindow::Search(const QString& query) {
     if (std::all_of(words.begin(), words.end(),
                     [&](const QString& w) { return s.text.contains(w, Qt::CaseInsensitive); }))
       found.push_back(&s);
+  const QString current = CurrentTopic();
   FillContents(found);
-  if (words.isEmpty() || found.empty()) return;
-  ShowTopic(found.front()->file);
+  if (words.isEmpty() || found.empty()) {
+    ShowTopic(current);
+    return;
+  }
+  // The section being read stays while it holds the words.
+  const bool stays = std::any_of(found.begin(), found.end(), [&](const ManualSection* s) { return s->file == current; });
+  ShowTopic(stays ? current : found.front()->file);
   browser_->moveCursor(QTextCursor::Start);
   browser_->find(words.front());
 }

@@ -43,8 +43,9 @@ class HelpWindow final : public QWidget {
   // Shows a section; false (and the contents) for a file the manual lacks.
   bool ShowTopic(const QString& file);
   QString CurrentTopic() const;
-  // Lists the sections holding every word of the query, and shows the
-  // first of them at the first word; all sections for an empty query.
+  // Lists the sections holding every word of the query and shows the first
+  // word in the section being read, or else in the first of them; all
+  // sections for an empty query.
   void Search(const QString& query);
 
   QTextBrowser* Browser() const { return browser_; }

@@ -78,14 +78,21 @@ TEST(Manual, LinksHistoryAndSearchWork) {
   EXPECT_FALSE(help.ShowTopic("no_such.md"));
   EXPECT_EQ(help.CurrentTopic().toStdString(), "scenario_line.md");
 
-  // Search: the sections holding every word, the first shown at the word.
+  // Search: the sections holding every word; the section being read stays
+  // while it holds them, else the first is shown, at the word.
+  ASSERT_TRUE(help.ShowTopic("stats.md"));
   help.SearchField()->setText(QString::fromUtf8("глубина"));
   ASSERT_GT(help.Contents()->count(), 0);
   EXPECT_LT(help.Contents()->count(), int(ui::ManualSections().size()));
-  const QString first = help.Contents()->item(0)->data(Qt::UserRole).toString();
-  EXPECT_EQ(help.CurrentTopic(), first);
-  EXPECT_TRUE(ui::FindManualSection(first)->text.contains(QString::fromUtf8("глубина"), Qt::CaseInsensitive));
+  EXPECT_EQ(help.CurrentTopic().toStdString(), "stats.md");
   EXPECT_TRUE(help.Browser()->textCursor().hasSelection());
+  ASSERT_TRUE(help.ShowTopic("odds.md"));
+  help.SearchField()->setText(QString::fromUtf8("журнал фильтров"));
+  ASSERT_GT(help.Contents()->count(), 0);
+  const QString first = help.Contents()->item(0)->data(Qt::UserRole).toString();
+  ASSERT_FALSE(ui::FindManualSection("odds.md")->text.contains(QString::fromUtf8("журнал"), Qt::CaseInsensitive));
+  EXPECT_EQ(help.CurrentTopic(), first);
+  EXPECT_TRUE(ui::FindManualSection(help.CurrentTopic())->text.contains(QString::fromUtf8("фильтров"), Qt::CaseInsensitive));
   help.SearchField()->setText(QString::fromUtf8("глубина zzzнетакогослова"));
   EXPECT_EQ(help.Contents()->count(), 0);
   help.SearchField()->clear();
