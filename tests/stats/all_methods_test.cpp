@@ -125,12 +125,14 @@ void AllMethods::BatchMatchingEqualsSingleMatching() {
       for (size_t i = 0; i < all.size(); i += test::kOneByOneStride) {
         const bool one = stat->MatchesCombination(all[i], sel.values, last, true, mode);
         mismatches += one != (batch[i] != 0);
-        matches += one;
       }
       EXPECT_EQ(mismatches, 0u) << "mode " << int(mode);
+      // Counted over every combination: a sample may miss a rare value.
       std::vector<Combination> expected, out(all.size());
-      for (size_t i = 0; i < all.size(); ++i)
+      for (size_t i = 0; i < all.size(); ++i) {
+        matches += batch[i] != 0;
         if ((batch[i] != 0) != (mode == FilterMode::RemoveSelected)) expected.push_back(all[i]);
+      }
       out.resize(stat->FilterBatch(all.data(), all.size(), out.data(), sel.values, last, true, mode));
       EXPECT_EQ(out, expected) << "mode " << int(mode);
     }
