@@ -20,33 +20,12 @@ namespace {
 
 constexpr std::string_view kCheck = "Проверка";
 
-std::string Trimmed(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-  return std::string(s.substr(b, e - b));
-}
-
-std::vector<std::string> SplitOn(std::string_view s, char separator) {
-  std::vector<std::string> parts;
-  size_t from = 0;
-  for (;;) {
-    const size_t at = s.find(separator, from);
-    parts.push_back(Trimmed(s.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from)));
-    if (at == std::string_view::npos) return parts;
-    from = at + 1;
-  }
-}
-
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
-
-std::string Join(const std::vector<std::string>& parts, const char* separator) {
-  std::string out;
-  for (const std::string& p : parts) {
-    if (!out.empty()) out += separator;
-    out += p;
-  }
-  return out;
+// The parts of text between separators, each trimmed; empty ones kept.
+std::vector<std::string> TrimmedParts(std::string_view text, char separator) {
+  std::vector<std::string> parts = SplitAny(text, std::string_view(&separator, 1), false);
+  if (parts.empty()) parts.emplace_back();
+  for (std::string& p : parts) p = Trim(p);
+  return parts;
 }
 
 bool IsCodeChar(char c) {
@@ -58,17 +37,15 @@ DescriptionCheck ParseCheck(std::string_view line, const std::string& helpCode) 
   DescriptionCheck check;
   const size_t colon = line.find(':');
   if (colon == std::string_view::npos) throw Error("после слова \"Проверка\" нет двоеточия");
-  check.code = Trimmed(line.substr(kCheck.size(), colon - kCheck.size()));
+  check.code = Trim(line.substr(kCheck.size(), colon - kCheck.size()));
   if (check.code.empty()) check.code = helpCode;
   if (!std::all_of(check.code.begin(), check.code.end(), IsCodeChar)) throw Error("неверный код метода проверки");
   const std::string_view rest = line.substr(colon + 1);
   const size_t equals = rest.find('=');
   if (equals == std::string_view::npos) throw Error("в проверке нет знака \"=\"");
-  for (const std::string& draw : SplitOn(rest.substr(0, equals), '/')) {
+  for (const std::string& draw : TrimmedParts(rest.substr(0, equals), '/')) {
     Combination c{};
-    std::vector<std::string> numbers;
-    for (const std::string& word : SplitOn(draw, ' '))
-      if (!word.empty()) numbers.push_back(word);
+    const std::vector<std::string> numbers = SplitAny(draw, " \t", true);
     if (numbers.size() != size_t(kDrawSize)) throw Error(Fmt("тираж \"%s\" не из пяти чисел", draw.c_str()));
     for (size_t k = 0; k < numbers.size(); ++k) {
       const std::optional<int32_t> n = ParseInt32(numbers[k]);
@@ -79,9 +56,9 @@ DescriptionCheck ParseCheck(std::string_view line, const std::string& helpCode) 
     check.draws.push_back(c);
   }
   if (check.draws.size() > 12) throw Error("в проверке больше 12 тиражей");
-  const std::string values = Trimmed(rest.substr(equals + 1));
+  const std::string values = Trim(rest.substr(equals + 1));
   if (values.empty()) throw Error("после знака \"=\" нет значений (для их отсутствия пишется \"-\")");
-  if (values != "-") check.values = SplitOn(values, ';');
+  if (values != "-") check.values = TrimmedParts(values, ';');
   return check;
 }
 
@@ -93,11 +70,11 @@ void Finish(const MethodDescription& d) {
     throw Error(Fmt("строка %d: в разделе [%s] абзацев %zu, а нужно %zu", line, d.helpCode.c_str(),
                     d.paragraphs.size(), headings.size() + 1));
   for (size_t k = 0; k < headings.size(); ++k)
-    if (!StartsWith(d.paragraphs[k + 1], headings[k]))
+    if (!d.paragraphs[k + 1].starts_with(headings[k]))
       throw Error(Fmt("строка %d: абзац %zu раздела [%s] должен начинаться словами \"%s\"", line, k + 2,
                       d.helpCode.c_str(), headings[k].c_str()));
   for (const std::string& h : headings)
-    if (StartsWith(d.paragraphs[0], h))
+    if (d.paragraphs[0].starts_with(h))
       throw Error(Fmt("строка %d: в разделе [%s] нет краткого описания", line, d.helpCode.c_str()));
 }
 
@@ -117,7 +94,7 @@ std::vector<MethodDescription> ParseMethodDescriptions(const std::string& text) 
   while (from <= text.size()) {
     size_t end = text.find('\n', from);
     if (end == std::string::npos) end = text.size();
-    const std::string line = Trimmed(std::string_view(text).substr(from, end - from));
+    const std::string line = Trim(std::string_view(text).substr(from, end - from));
     from = end + 1;
     ++number;
     try {
@@ -137,7 +114,7 @@ std::vector<MethodDescription> ParseMethodDescriptions(const std::string& text) 
       }
       if (out.empty()) throw Error("текст до первого раздела");
       MethodDescription& d = out.back();
-      if (StartsWith(line, kCheck)) {
+      if (line.starts_with(kCheck)) {
         if (!inParagraph || d.paragraphs.size() != 3) throw Error("проверка стоит не в абзаце \"Пример:\"");
         d.checks.push_back(ParseCheck(line, d.helpCode));
         d.checks.back().line = number;
@@ -151,7 +128,7 @@ std::vector<MethodDescription> ParseMethodDescriptions(const std::string& text) 
         inParagraph = true;
       }
     } catch (const Error& e) {
-      if (StartsWith(e.what(), "строка ")) throw;
+      if (std::string_view(e.what()).starts_with("строка ")) throw;
       throw Error(Fmt("строка %d: %s", number, e.what()));
     }
   }
@@ -213,14 +190,11 @@ std::string DescribeMethod(const TStatList& registry, int method) {
               registry.IsGraph(method) ? "есть" : "нет", registry.HasFullSet(method) ? "есть" : "нет");
   if (const DrawArchive* draws = registry.Draws(); draws && !draws->Empty()) {
     const DrawRecord& last = draws->At(draws->Count() - 1);
-    std::string numbers;
-    for (uint8_t n : last.numbers) {
-      if (!numbers.empty()) numbers += ' ';
-      numbers += std::to_string(n);
-    }
-    const std::vector<std::string> values = NewestDrawValues(registry, method);
+    std::string numbers, values;
+    for (uint8_t n : last.numbers) (numbers += numbers.empty() ? "" : " ") += std::to_string(n);
+    for (const std::string& v : NewestDrawValues(registry, method)) (values += values.empty() ? "" : "; ") += v;
     text += Fmt("Последний тираж архива, № %d (%s): %s.\n", int(last.number), numbers.c_str(),
-                values.empty() ? "значений нет" : ("значения " + Join(values, "; ")).c_str());
+                values.empty() ? "значений нет" : ("значения " + values).c_str());
   }
   return text;
 }

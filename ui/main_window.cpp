@@ -385,11 +385,7 @@ void MainWindow::FillMethodLists(bool keepSelection) {
 bool MainWindow::RunDialog(QDialog& dialog) {
   // F1 in a dialog opens its own section, over the dialog.
   auto* f1 = new QShortcut(QKeySequence::HelpContents, &dialog);
-  connect(f1, &QShortcut::activated, &dialog, [this, &dialog] {
-    QWidget* focus = QApplication::focusWidget();
-    const QString topic = HelpTopicOf(focus && dialog.isAncestorOf(focus) ? focus : &dialog);
-    ShowHelp(topic, &dialog);
-  });
+  connect(f1, &QShortcut::activated, &dialog, [this, &dialog] { ShowHelp(HelpTopicOf(&dialog), &dialog); });
   return desktop_->RunDialog(dialog);
 }
 
