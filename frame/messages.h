@@ -15,6 +15,9 @@ inline constexpr const char* kExclusiveAccess =
     "расположена. Например: в Windows 7 и выше по умолчанию запрещена запись в c:\\Program Files.\r\rПрограмма "
     "будет закрыта!";
 
+// The caption the stakes and the regular stakes ask their deletions under, not "Подтверждение".
+inline constexpr const char* kDeleteCaption = "Предупреждение";
+
 // The question every list asks before it deletes n selected rows.
 inline std::string DeleteQuestion(int64_t n) {
   if (n == 1) return "Удалить выделенную запись?";

@@ -15,8 +15,8 @@ namespace px {
 
 namespace {
 
-constexpr const char* kReadError = "Ошибка чтения файла регулярных ставок!";
-constexpr const char* kWriteError = "Ошибка записи в файл регулярных ставок!";
+constexpr const char* kRegularReadError = "Ошибка чтения файла регулярных ставок!";
+constexpr const char* kRegularWriteError = "Ошибка записи в файл регулярных ставок!";
 
 constexpr size_t kOffUseLast = 256, kOffStart = 257, kOffCurrent = 262, kOffReserved = 267, kOffStep = 268,
                  kOffCount = 272;
@@ -156,7 +156,7 @@ Status RegularStakes::Load(RecordAccess access) {
       bytes = env_.ReadFile(path_);
     } catch (const std::exception& e) {
       // Nothing was read: the rules in memory stay as they were.
-      return Status::Failed(kReadError, e.what());
+      return Status::Failed(kRegularReadError, e.what());
     }
   }
   std::vector<RegularStake> read;
@@ -186,7 +186,7 @@ Status RegularStakes::Save() {
     }
     WriteFileAtomic(env_, path_, EncodeRegularStakes(rules_));
   } catch (const std::exception& e) {
-    return Status::Failed(kWriteError, e.what());
+    return Status::Failed(kRegularWriteError, e.what());
   }
   return {};
 }

@@ -23,7 +23,7 @@ struct Binomials {
   }
 };
 constexpr Binomials kBinomials;
-inline int64_t Choose(int n, int r) { return n < 0 || r < 0 || r > 6 ? 0 : kBinomials.c[size_t(n)][size_t(r)]; }
+inline int64_t SmallChoose(int n, int r) { return n < 0 || r < 0 || r > 6 ? 0 : kBinomials.c[size_t(n)][size_t(r)]; }
 
 // A small, fast generator whose sequence is the same everywhere (splitmix64).
 class Random {
@@ -77,7 +77,7 @@ void ForSubsets(const int* points, int n, int r, WheelMask base, F&& f) {
 // the list of those no line serves.
 class Cover {
  public:
-  Cover(int k, int t, int m) : k_(k), t_(t), m_(m), count_(size_t(Choose(k, m)), 0), where_(count_.size(), 0) {
+  Cover(int k, int t, int m) : k_(k), t_(t), m_(m), count_(size_t(SmallChoose(k, m)), 0), where_(count_.size(), 0) {
     open_.reserve(count_.size());
     for (uint32_t r = 0; r < count_.size(); ++r) {
       where_[r] = int32_t(r);
@@ -91,8 +91,8 @@ class Cover {
     WheelMask mask = 0;
     for (int i = m_; i >= 1; --i) {
       int p = i - 1;
-      while (Choose(p + 1, i) <= rank) ++p;
-      rank -= uint32_t(Choose(p, i));
+      while (SmallChoose(p + 1, i) <= rank) ++p;
+      rank -= uint32_t(SmallChoose(p, i));
       mask |= WheelMask(1) << p;
     }
     return mask;
@@ -182,8 +182,8 @@ int WheelLowerBound(int k, int t, int m) {
     return int(schoenheim(schoenheim, k, 5, t));
   }
   int64_t most = 0;
-  for (int j = t; j <= std::min(m, 5); ++j) most += Choose(5, j) * Choose(k - 5, m - j);
-  return int((Choose(k, m) + most - 1) / most);
+  for (int j = t; j <= std::min(m, 5); ++j) most += SmallChoose(5, j) * SmallChoose(k - 5, m - j);
+  return int((SmallChoose(k, m) + most - 1) / most);
 }
 
 bool WheelCovers(int k, int t, int m, const std::vector<WheelMask>& lines) {

@@ -16,12 +16,9 @@
 #include "core/dates.h"
 #include "core/errors.h"
 #include "ui/desktop.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
-
-namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
 
 DrawDialog::DrawDialog(const DrawRecord& draw, bool withDates, std::function<void(const std::string&)> showError,
                        QWidget* parent)

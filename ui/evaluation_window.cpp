@@ -23,12 +23,12 @@
 #include "core/form_settings.h"
 #include "stakes/stake_store.h"
 #include "ui/window_state.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int kVerdictColumn = 7;
 constexpr int kCommentColumn = 1;

@@ -11,13 +11,13 @@
 #include "ui/graph_window.h"
 #include "ui/page_context.h"
 #include "ui/repeats_window.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
 
 QColor Colour(uint32_t rgb) { return QColor(int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

@@ -19,13 +19,12 @@
 #include "stats/stat_list.h"
 #include "ui/desktop.h"
 #include "ui/filter_help.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int kMethodRole = Qt::UserRole;
 constexpr int kGroupRole = Qt::UserRole + 1;

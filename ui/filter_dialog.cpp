@@ -20,12 +20,12 @@
 #include "core/arith.h"
 #include "core/text.h"
 #include "stats/stat_table.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 constexpr const char* kDrawCountsHint =
     "Количество тиражей для расчета статистики\r\n\r\nДопустимые форматы:\r\n1 - одно значение\r\n"

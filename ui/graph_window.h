@@ -103,6 +103,10 @@ class ZoomChartView final : public QChartView {
   int bandStart_ = -1;
 };
 
+// Shown when the selected range holds fewer than two draws to draw.
+inline constexpr const char* kNoGraphDraws =
+    "Для построения графиков необходимо, чтобы в выделенном диапазоне данных было более одного тиража!";
+
 // The value lines' points: 2 × 2 pixels with a magenta outline (at that size
 // every pixel is outline).
 void UseOutlinedPoints(QLineSeries* series);

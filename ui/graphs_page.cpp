@@ -19,12 +19,12 @@
 #include "frame/frame.h"
 #include "ui/graph_window.h"
 #include "ui/method_selector.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QLineSeries* Line(QChart* chart, const QString& title, QColor colour) {
   auto* s = new QLineSeries;

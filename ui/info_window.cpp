@@ -9,12 +9,9 @@
 
 #include "frame/frame.h"
 #include "ui/list_models.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
-
-namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
 
 InfoWindow::InfoWindow(TTemplateMain& frame, const Combination& numbers, int index, const DrawRecord* draw,
                        QWidget* parent)

@@ -20,12 +20,12 @@
 #include "ui/command_bar.h"
 #include "ui/context_menu.h"
 #include "ui/page_context.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 // The settings of the compare lists' lengths, in the lists' order.
 constexpr std::array<int MainSettings::*, kLayoutCompareLists> kCompareLengthKeys = {
     &MainSettings::LayoutCompareLen1, &MainSettings::LayoutCompareLen2, &MainSettings::LayoutCompareLen3,

@@ -16,13 +16,12 @@
 
 #include "ui/desktop.h"
 #include "ui/filter_dialog.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 }  // namespace

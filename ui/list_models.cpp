@@ -8,6 +8,7 @@
 
 #include "frame/frame.h"
 #include "ui/list_view.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
@@ -18,7 +19,6 @@ QColor ChannelQColor(int number, int channelSize) {
 
 namespace {
 const QColor kOffsetRow(0xFF, 0xAA, 0xAA);
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString Widest(int64_t largest) { return AnyDigits(QString::number(largest)); }
 // A game number and the sum of five of them.
 const QString kNumber = QStringLiteral("00");

@@ -48,12 +48,12 @@
 #include "ui/systems_page.h"
 #include "ui/week_page.h"
 #include "ui/window_state.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // One owner per key that several commands claim; the others go without.
 const std::map<std::string, std::string> kShortcutOwner = {

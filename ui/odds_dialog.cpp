@@ -10,13 +10,12 @@
 #include <algorithm>
 
 #include "stakes/system_check.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QString SummaryText(const StakeOdds& odds, const QString& subject) {
   QStringList parts;

@@ -1,4 +1,5 @@
 #include "ui/proxy_dialog.h"
+#include "ui/qt_text.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -8,10 +9,6 @@
 #include <QVBoxLayout>
 
 namespace px::ui {
-
-namespace {
-QString U(const char* text) { return QString::fromUtf8(text); }
-}  // namespace
 
 ProxyDialog::ProxyDialog(const ProxySettings& p, QWidget* parent) : QDialog(parent) {
   setWindowTitle(U("Параметры proxy-сервера"));

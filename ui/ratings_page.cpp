@@ -27,16 +27,13 @@
 #include "stakes/ratings.h"
 #include "ui/graph_window.h"
 #include "ui/spreadsheet.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-constexpr const char* kNoDraws =
-    "Для построения графиков необходимо, чтобы в выделенном диапазоне данных было более одного тиража!";
 constexpr const char* kGraphStatus = "Создание графиков...";
 // The stakes graphs cover this many of the latest draws.
 constexpr size_t kGraphDraws = 100;
@@ -319,7 +316,7 @@ void RatingsPage::StakesGraph(bool profits) {
     }
   }
   if (!enough) {
-    frame_.GetHost().ShowInfo(kNoDraws);
+    frame_.GetHost().ShowInfo(kNoGraphDraws);
     return;
   }
   context_.RunDialog(graph);

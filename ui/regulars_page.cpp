@@ -20,17 +20,14 @@
 #include "ui/page_context.h"
 #include "ui/scenario_run.h"
 #include "ui/stakes_page.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr const char* kSelectedCombinations = "{...Выделенные комбинации...}";
-// The stakes ask their deletions under this caption, and so do the rules.
-constexpr const char* kDeleteCaption = "Предупреждение";
 
 const RegularStakes* RulesOf(TTemplateMain& frame) { return frame.Regulars(); }
 

@@ -22,12 +22,12 @@
 #include "frame/frame.h"
 #include "ui/graph_window.h"
 #include "ui/window_state.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int kColumnWidths[] = {80, 80, 80, 2000};
 

@@ -18,13 +18,12 @@
 #include "ui/line_dialog.h"
 #include "ui/list_view.h"
 #include "ui/page_context.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr const char* kNewLineTitle = "Создание новой строки";
 constexpr const char* kEditLineTitle = "Редактирование строки";

@@ -16,12 +16,12 @@
 #include "ui/scenario_tab.h"
 #include "ui/stakes_page.h"
 #include "ui/stats_page.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Qt hands a disabled current tab's place to its neighbour; the person
 // keeps looking at the page they chose.

@@ -24,12 +24,12 @@
 
 #include "core/arith.h"
 #include "core/text.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 // Hundredths of a Currency, half away from zero, without a detour through
 // binary fractions (1.005 must show as 1.01).

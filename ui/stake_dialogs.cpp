@@ -18,12 +18,12 @@
 #include "stakes/odds.h"
 #include "ui/desktop.h"
 #include "ui/odds_dialog.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr int kCommentChars = 64;
 

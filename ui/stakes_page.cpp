@@ -32,19 +32,14 @@
 #include "ui/graph_window.h"
 #include "ui/spreadsheet.h"
 #include "ui/stake_dialogs.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr const char* kManualComment = "Ставка \"вручную\"";
-// The stakes ask their deletions under this caption, not "Подтверждение".
-constexpr const char* kDeleteCaption = "Предупреждение";
-constexpr const char* kNoDraws =
-    "Для построения графиков необходимо, чтобы в выделенном диапазоне данных было более одного тиража!";
 
 bool Matched(const StakeRecord& r, int n) {
   for (int i = 0; i < std::clamp(r.matches.count, 0, 12); ++i)
@@ -402,7 +397,7 @@ void StakesPage::ShowDrawsGraph() {
     }
   }
   if (order.empty()) {
-    frame_.GetHost().ShowInfo(kNoDraws);
+    frame_.GetHost().ShowInfo(kNoGraphDraws);
     return;
   }
   Currency total = 0;

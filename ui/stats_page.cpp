@@ -27,11 +27,11 @@
 #include "ui/graph_window.h"
 #include "ui/list_view.h"
 #include "ui/method_selector.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 constexpr int kComparisonColumns[] = {kColNorm, kColDeviation, kColDeviationPct};
 // A long caption of "Значение" is cut rather than push the numbers away.
 constexpr int kWidestValue = 320;

@@ -30,13 +30,12 @@
 #include "ui/desktop.h"
 #include "ui/odds_dialog.h"
 #include "ui/page_context.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 // The text edits hold LF; the system's texts end their lines with CR LF.
 QString Shown(const std::string& text) { return Q(text).replace("\r\n", "\n").replace('\r', '\n'); }

@@ -23,13 +23,12 @@
 #include "ui/page_context.h"
 #include "ui/system_dialog.h"
 #include "ui/wheel_build_dialog.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // Widths of the columns that have one; 0 leaves the text's width.
 constexpr std::array<int, kCatalogueColumns> kColumnWidths = {200, 150, 0, 0, 0, 100, 0, 0, 100, 200, 200};

@@ -11,12 +11,11 @@
 #include <QVBoxLayout>
 
 #include "core/text.h"
+#include "ui/qt_text.h"
 
 namespace px::ui {
 
 namespace {
-QString U(const char* text) { return QString::fromUtf8(text); }
-QString U(const std::string& text) { return QString::fromStdString(text); }
 
 QSpinBox* Spin(QWidget* parent, int from, int to, int value, const char* tip) {
   auto* box = new QSpinBox(parent);
@@ -100,7 +99,7 @@ bool WheelBuildDialog::Build() {
   options.search.seed = uint64_t(seed_->value());
   options.search.progress = [this](const WheelProgress& p) {
     progress_->setValue(int(std::min(1000.0, 1000 * p.seconds / std::max(1, seconds_->value()))));
-    state_->setText(U(Fmt("Строк: %d, лучшее: %d, нижняя граница: %d, прошло %.0f с", p.lines, p.best, p.bound,
+    state_->setText(Q(Fmt("Строк: %d, лучшее: %d, нижняя граница: %d, прошло %.0f с", p.lines, p.best, p.bound,
                           p.seconds)));
     QCoreApplication::processEvents();
     return !stop_;
@@ -128,7 +127,7 @@ bool WheelBuildDialog::Build() {
     return false;
   }
   progress_->setValue(1000);
-  state_->setText(U(Fmt("Готово: %zu комбинаций%s (нижняя граница %d)", wheel_->lines.size(),
+  state_->setText(Q(Fmt("Готово: %zu комбинаций%s (нижняя граница %d)", wheel_->lines.size(),
                         wheel_->shipped ? ", готовая схема" : "", wheel_->bound)));
   accept();
   return true;

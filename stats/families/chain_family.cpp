@@ -219,7 +219,6 @@ class ChainInsideStat : public FeatureStat<TCustomStat, &family::ChannelFeatures
   }
 };
 
-std::pair<int, int> FivePositions(const GameConfig&) { return {1, kDrawSize}; }
 constexpr StatClassInfo ChainClass(const char* className, const char* code, const char* help, const char* title,
                                    uint8_t features, std::pair<int, int> (*range)(const GameConfig&),
                                    std::unique_ptr<TCustomStat> (*create)(const TStatList&, int)) {
@@ -229,6 +228,7 @@ constexpr StatClassInfo ChainClass(const char* className, const char* code, cons
 }
 
 using family::ChannelFeatures;
+using family::FivePositions;
 using family::NumberFeatures;
 using family::SegmentFeatures;
 constexpr uint8_t kD = kFeatD, kSD = kFeatS | kFeatD;

@@ -479,6 +479,8 @@ std::array<uint8_t, 256> FeatureCounts(const FeatureMap& map, const Combination&
 // without a width) and per segment (every value from the smallest to the
 // largest digit of the map, starting from 9 and 1).
 std::pair<int, int> ChannelIndexes(const GameConfig& config);
+// The five positions of a draw, whatever the configuration.
+inline std::pair<int, int> FivePositions(const GameConfig&) { return {1, kDrawSize}; }
 std::pair<int, int> SegmentIndexes(const GameConfig& config);
 
 // The smallest and the largest feature of the map (segments need not start at 1).

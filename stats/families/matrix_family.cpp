@@ -234,7 +234,7 @@ using RowsAxis = Axis<&RowFeatures, &RowsUpTo5, &ColsUpTo5>;
 using ColValCnt = family::FeatureGraphStat<&ColumnFeatures, &family::NumbersInIndex, &Rows>;
 using RowValCnt = family::FeatureGraphStat<&RowFeatures, &family::NumbersInIndex, &Cols>;
 
-extern const StatClassInfo kColumns, kRows, kColValues, kRowValues, kColCount, kRowCount, kColMask, kRowMask,
+extern const StatClassInfo kColumns, kRows, kColValues, kRowValues, kColCounts, kRowCounts, kColMask, kRowMask,
     kColAjacent, kRowAjacent, kColAjacentCnt, kRowAjacentCnt, kColValCnt, kRowValCnt;
 
 const StatClassInfo kColumns{.className = "TstColumns", .codeFormat = "COLS",
@@ -251,14 +251,14 @@ const StatClassInfo kRowValues{.className = "TstRowValues", .codeFormat = "ROWV"
                                .titleFormat = "Количество чисел в строке матрицы", .helpCodeFormat = nullptr,
                                .group = 4, .features = kFeatN, .numericValues = false,
                                .create = &MakeStatWith<RowsAxis::Values, &kRowValues>};
-const StatClassInfo kColCount{.className = "TstColCount", .codeFormat = "COLN",
+const StatClassInfo kColCounts{.className = "TstColCount", .codeFormat = "COLN",
                               .titleFormat = "Количество не пустых столбцов в матрице", .helpCodeFormat = nullptr,
                               .group = 4, .features = kFeatN, .isGraph = true,
-                              .create = &MakeStatWith<Columns::Count, &kColCount>};
-const StatClassInfo kRowCount{.className = "TstRowCount", .codeFormat = "ROWN",
+                              .create = &MakeStatWith<Columns::Count, &kColCounts>};
+const StatClassInfo kRowCounts{.className = "TstRowCount", .codeFormat = "ROWN",
                               .titleFormat = "Количество не пустых строк в матрице", .helpCodeFormat = nullptr,
                               .group = 4, .features = kFeatN, .isGraph = true,
-                              .create = &MakeStatWith<RowsAxis::Count, &kRowCount>};
+                              .create = &MakeStatWith<RowsAxis::Count, &kRowCounts>};
 const StatClassInfo kColMask{.className = "TstColMask", .codeFormat = "COLM",
                              .titleFormat = "Сочетания столбцов матрицы", .helpCodeFormat = nullptr, .group = 4,
                              .features = kFeatN, .create = &MakeStatWith<Columns::Mask, &kColMask>};
@@ -333,7 +333,7 @@ const StatClassInfo kCombRowSeq4 =
 
 void RegisterMatrixFamily(StatClassTable& table) {
   for (const StatClassInfo* c :
-       {&kColumns, &kRows, &kColValues, &kRowValues, &kColCount, &kRowCount, &kColMask, &kRowMask, &kColAjacent,
+       {&kColumns, &kRows, &kColValues, &kRowValues, &kColCounts, &kRowCounts, &kColMask, &kRowMask, &kColAjacent,
         &kRowAjacent, &kColAjacentCnt, &kRowAjacentCnt, &kCombColMix2, &kCombColMix3, &kCombColMix4, &kCombColSeq2,
         &kCombColSeq3, &kCombColSeq4, &kCombRowMix2, &kCombRowMix3, &kCombRowMix4, &kCombRowSeq2, &kCombRowSeq3,
         &kCombRowSeq4, &kColValCnt, &kRowValCnt})

@@ -10,6 +10,7 @@ namespace px {
 
 namespace {
 
+using family::FivePositions;
 using family::IsEven;
 using family::IsPrimeSet;
 using family::IsSmall;
@@ -210,7 +211,6 @@ class TstPrimeValues final : public PatternStat<&IsPrimeSet> {
 };
 
 // ---- POS%d: the number at a position, candidates 1..36, graph.
-std::pair<int, int> FivePositions(const GameConfig&) { return {1, 5}; }
 std::pair<int, int> NoIndex(const GameConfig&) { return {1, 0}; }
 
 const StatClassInfo kPosVal{"TstPosVal", "POS%d", "Число в %d позиции тиража", "POSx", 0, kFeatS | kFeatN, true, true,

@@ -13,7 +13,7 @@ namespace {
 
 using Result = test::CliResult;
 
-const std::string kHeader =
+const std::string kRatingsHeader =
     "Комментарий\tСтавок\tУгадано\tСреднее\tПрофит\tСр. профит\t0\t1\t2\t3\t4\t5\tE0\tE1\tE2\tE3\tE4\tE5\n";
 
 class CliRatingsTest : public ::testing::Test {
@@ -46,7 +46,7 @@ TEST_F(CliRatingsTest, PrintsTitlesAndRowsInFileOrder) {
   const std::string before = test::ReadBytes(file);
   Result r = Run({"ratings"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, kHeader +
+  EXPECT_EQ(r.out, kRatingsHeader +
                        "Низкий\t100\t6\t0.060\t-50.00\t-0.50\t98\t0\t0\t2\t0\t0\t52.930%\t-41.732%\t-11.923%\t0.767%\t-0.041%"
                        "\t-0.000%\n"
                        "High\t1\t5\t5.000\t999.00\t999.00\t0\t0\t0\t0\t0\t1\t-45.070%\t-41.732%\t-11.923%\t-1.233%"
@@ -88,7 +88,7 @@ TEST_F(CliRatingsTest, MissingFileGivesTheHeaderAndATornOneItsWholeEntries) {
   std::filesystem::remove(file);
   Result r = Run({"ratings"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, kHeader);
+  EXPECT_EQ(r.out, kRatingsHeader);
   EXPECT_FALSE(std::filesystem::exists(file));
 
   // Shown as far as it is whole, told, and left for a writer to repair.

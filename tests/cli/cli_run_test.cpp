@@ -33,7 +33,7 @@ using Result = test::CliResult;
 
 using Row = std::vector<std::string>;
 
-std::vector<Row> Rows(const std::string& text) {
+std::vector<Row> TsvRows(const std::string& text) {
   std::vector<Row> rows;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) rows.push_back(SplitAny(line, "\t", false));
@@ -54,7 +54,7 @@ bool StartsWith(const std::string& text, const std::string& prefix) { return tex
 std::vector<Row> StakeRows(const std::string& out) {
   const size_t end = out.find("\n\n");
   EXPECT_NE(end, std::string::npos) << out;
-  std::vector<Row> rows = Rows(out.substr(0, end));
+  std::vector<Row> rows = TsvRows(out.substr(0, end));
   EXPECT_FALSE(rows.empty());
   if (rows.empty()) return rows;
   EXPECT_EQ(rows[0], kStakeTitles);
@@ -132,7 +132,7 @@ class CliRunTest : public ::testing::Test {
   std::vector<Row> StoredStakes() {
     Result r = Run({"stakes", "list"});
     EXPECT_EQ(r.code, 0) << r.err;
-    std::vector<Row> rows = Rows(r.out);
+    std::vector<Row> rows = TsvRows(r.out);
     std::vector<Row> stakes;
     for (size_t i = 1; i < rows.size(); ++i)
       if (!rows[i][0].empty()) stakes.push_back(rows[i]);
@@ -168,7 +168,7 @@ TEST_F(CliRunTest, TestMakesOneStakePerLineAndCycleOnTheDrawsAfterTheOffsets) {
   Result shown = Run({"ratings"});
   ASSERT_EQ(shown.code, 0) << shown.err;
   EXPECT_EQ(ratings, shown.out);
-  const std::vector<Row> rows = Rows(ratings);
+  const std::vector<Row> rows = TsvRows(ratings);
   ASSERT_EQ(rows.size(), 3u) << ratings;
   EXPECT_EQ(rows[0][0], "Комментарий");
   std::set<std::string> comments;
@@ -203,7 +203,7 @@ TEST_F(CliRunTest, StakesAreStoredAndCheckedAgainstTheirDraws) {
   r = Run({"test", Scenario(), "--count", "1"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(StoredStakes().size(), printed.size() + 2);
-  for (const Row& row : Rows(RatingsPart(r.out))) {
+  for (const Row& row : TsvRows(RatingsPart(r.out))) {
     if (row[0] != "Комментарий") {
       EXPECT_EQ(row[1], "4") << row[0];
     }
@@ -245,7 +245,7 @@ TEST_F(CliRunTest, ForecastStakesOnTheDrawAfterTheOffset) {
   EXPECT_EQ(stakes[1][0], std::to_string(kDraws + 1));
   // The next draw is unknown: nothing checked, so no rating yet.
   EXPECT_FALSE(std::filesystem::exists(RatingsPath(dir.Path())));
-  EXPECT_EQ(Rows(RatingsPart(r.out)).size(), 1u) << r.out;
+  EXPECT_EQ(TsvRows(RatingsPart(r.out)).size(), 1u) << r.out;
 
   r = Run({"forecast", Scenario(), "--offset", "5"});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -255,7 +255,7 @@ TEST_F(CliRunTest, ForecastStakesOnTheDrawAfterTheOffset) {
   EXPECT_TRUE(StartsWith(stakes[0][2], kRandPrefix));
   EXPECT_TRUE(StartsWith(stakes[1][2], kExtPrefix));
   EXPECT_TRUE(std::filesystem::exists(RatingsPath(dir.Path())));
-  EXPECT_EQ(Rows(RatingsPart(r.out)).size(), 3u) << r.out;
+  EXPECT_EQ(TsvRows(RatingsPart(r.out)).size(), 3u) << r.out;
 }
 
 // A run that repairs the stakes file does not rebuild the rating from it:
@@ -330,7 +330,7 @@ TEST_F(CliRunTest, UnknownStatisticEndsTheRunWithExit1) {
   const std::vector<Row> stakes = StakeRows(r.out);
   ASSERT_EQ(stakes.size(), 1u) << r.out;
   EXPECT_EQ(stakes[0][0], std::to_string(kDraws - 1));
-  EXPECT_EQ(Rows(RatingsPart(r.out))[0][0], "Комментарий");
+  EXPECT_EQ(TsvRows(RatingsPart(r.out))[0][0], "Комментарий");
   EXPECT_EQ(StoredStakes().size(), 1u);
 }
 
@@ -344,7 +344,7 @@ TEST_F(CliRunTest, WindowStateSettingsAndTheLogFlag) {
   // Full-set comparison on: the statistic of the filter got its file.
   EXPECT_TRUE(std::filesystem::exists(dir.File("Prefetchs/Pentalux5_5v36_NUMS.dfc")));
   // Mode 0: expected counts, not percentages.
-  const std::vector<Row> rows = Rows(RatingsPart(r.out));
+  const std::vector<Row> rows = TsvRows(RatingsPart(r.out));
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1][12].find('%'), std::string::npos) << rows[1][12];
 
@@ -361,7 +361,7 @@ TEST_F(CliRunTest, NoPrefetchFilesWithoutTheStoredSwitch) {
   Result r = Run({"test", Scenario(), "--count", "1"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir.File("Prefetchs/Pentalux5_5v36_NUMS.dfc")));
-  EXPECT_NE(Rows(RatingsPart(r.out))[1][12].find('%'), std::string::npos);
+  EXPECT_NE(TsvRows(RatingsPart(r.out))[1][12].find('%'), std::string::npos);
 }
 
 TEST_F(CliRunTest, HeldStakesFileIsACleanError) {
@@ -441,7 +441,7 @@ TEST_F(CliRunTest, CtrlCStopsTheRunAndKeepsWhatItMade) {
   const std::vector<Row> stakes = StakeRows(r.out);
   EXPECT_GE(stakes.size(), 1u);
   EXPECT_LT(int(stakes.size()), full / 2);
-  EXPECT_EQ(Rows(RatingsPart(r.out))[0][0], "Комментарий");
+  EXPECT_EQ(TsvRows(RatingsPart(r.out))[0][0], "Комментарий");
   // Everything printed was stored and checked.
   const std::vector<Row> stored = StoredStakes();
   ASSERT_EQ(stored.size(), stakes.size());

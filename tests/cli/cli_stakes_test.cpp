@@ -24,7 +24,7 @@ namespace {
 
 using Result = test::CliResult;
 
-const std::string kHeader =
+const std::string kStakesHeader =
     "№ тиража\tВид ставки\tМоя ставка\tВыборка\tРезультаты тиража\tСовпадений\tСовпадения\tПрофит\tКомментарий\n";
 const std::string kBlank = "\t\t\t\t\t\t\t\t\n";
 
@@ -45,7 +45,7 @@ class CliStakesTest : public ::testing::Test {
 TEST_F(CliStakesTest, AddListAndCheck) {
   Result r = Run({"stakes", "list"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, kHeader);
+  EXPECT_EQ(r.out, kStakesHeader);
 
   for (const char* bad : {"1;2;3;4", "1;2;3;4;37", "1;2;3;3;4", "1;2;a;4;5"}) {
     r = Run({"stakes", "add", bad});
@@ -64,7 +64,7 @@ TEST_F(CliStakesTest, AddListAndCheck) {
   EXPECT_EQ(r.out, "Добавлено записей: 6\nПроверено ставок: 0\n");
 
   r = Run({"stakes", "list"});
-  EXPECT_EQ(r.out, kHeader + "1\tВручную\t1;2;3;4;5\t0\t\t\t\t-2.00\tСтавка \"вручную\"\n" + kBlank +
+  EXPECT_EQ(r.out, kStakesHeader + "1\tВручную\t1;2;3;4;5\t0\t\t\t\t-2.00\tСтавка \"вручную\"\n" + kBlank +
                        "2\tВручную\t1;2;3;4;5;6;7\t0\t\t\t\t-42.00\tСемь\n" + kBlank +
                        "3\tВручную\t1;2;3;4;5;6;7\t0\t\t\t\t-42.00\tСемь\n" + kBlank +
                        "4\tВручную\t1;2;3;4;5;6;7\t0\t\t\t\t-42.00\tСемь\n");
@@ -99,7 +99,7 @@ TEST_F(CliStakesTest, DeleteByRowsAndByCondition) {
   ASSERT_EQ(Run({"draws", "add", "1;2;3;4;5", "--date", "03/01/2021"}).code, 0);
   ASSERT_EQ(Run({"stakes", "add", "1;2;3;10;11", "--draw", "1"}).code, 0);  // 3 matches
   ASSERT_EQ(Run({"stakes", "add", "1;9;10;11;12", "--draw", "1", "--draws", "2"}).code, 0);  // 1, then unchecked
-  EXPECT_EQ(Run({"stakes", "list"}).out.size() > kHeader.size(), true);
+  EXPECT_EQ(Run({"stakes", "list"}).out.size() > kStakesHeader.size(), true);
 
   EXPECT_EQ(Run({"stakes", "delete"}).code, 2);
   EXPECT_EQ(Run({"stakes", "delete", "--rows", "1-2", "--where", "3:2"}).code, 2);
@@ -111,7 +111,7 @@ TEST_F(CliStakesTest, DeleteByRowsAndByCondition) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "Удалено записей: 2\n");
   r = Run({"stakes", "list"});
-  EXPECT_EQ(r.out, kHeader + "1\tВручную\t1;2;3;10;11\t0\t1;2;3;4;5\t3\t1 2 3\t98.00\tСтавка \"вручную\"\n" + kBlank +
+  EXPECT_EQ(r.out, kStakesHeader + "1\tВручную\t1;2;3;10;11\t0\t1;2;3;4;5\t3\t1 2 3\t98.00\tСтавка \"вручную\"\n" + kBlank +
                        kBlank);
   r = Run({"stakes", "delete", "--rows", "2-9"});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -171,7 +171,7 @@ TEST_F(CliStakesTest, ListingReadsBesideTheHolderAndChangesNothing) {
   std::filesystem::remove(StakesPath(dir.Path()));
   r = Run({"stakes", "list"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, kHeader);
+  EXPECT_EQ(r.out, kStakesHeader);
   EXPECT_FALSE(std::filesystem::exists(StakesPath(dir.Path())));
 }
 
@@ -190,7 +190,7 @@ TEST_F(CliStakesTest, OutdatedFileIsListedAsDamagedAndBackedUpByAWritingCommand)
   test::WriteBytes(dir.File("Pentalux5_5v36.lsk"), outdated);
   Result r = Run({"stakes", "list"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.out, kHeader);
+  EXPECT_EQ(r.out, kStakesHeader);
   EXPECT_EQ(r.err, "Файл ставок поврежден: записи версии 1 вместо 2; для восстановления выполните pentalux stakes "
                    "check\n");
   EXPECT_EQ(test::ReadBytes(dir.File("Pentalux5_5v36.lsk")), outdated);
@@ -329,7 +329,7 @@ TEST_F(CliStakesTest, StakeDrawsPastTheLargestNumberAreRefused) {
   EXPECT_EQ(r.err, "Некорректный номер тиража: 2147483699! Номер тиража должен быть не больше 2147483646.\n");
   r = Run({"stakes", "list"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, kHeader);
+  EXPECT_EQ(r.out, kStakesHeader);
 
   // The last two numbers there are, with the separator between them.
   r = Run({"stakes", "add", "1;2;3;4;5", "--draw", "2147483645", "--draws", "2"});

@@ -23,7 +23,7 @@ using test::WriteBytes;
 using Strings = std::vector<std::string>;
 using List = std::vector<Combination>;
 
-Combination C(int a, int b, int c, int d, int e) { return {uint8_t(a), uint8_t(b), uint8_t(c), uint8_t(d), uint8_t(e)}; }
+using test::C;
 
 void Fill(CombinationSet& set, const List& list) {
   set.Working().SetCount(0);

@@ -6,11 +6,12 @@
 #include "core/env.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
+#include "support/draws.h"
 
 namespace px {
 namespace {
 
-Combination C(int a, int b, int c, int d, int e) { return {uint8_t(a), uint8_t(b), uint8_t(c), uint8_t(d), uint8_t(e)}; }
+using test::C;
 
 // The count generated; a failure is told to the host, or fails the test without one.
 int Generated(CombinationSet& set, int mode, const std::string& parameters, Host* host = nullptr) {

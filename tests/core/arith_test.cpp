@@ -3,13 +3,12 @@
 #include "core/arith.h"
 #include "core/dates.h"
 #include "core/errors.h"
+#include "support/draws.h"
 
 namespace px {
 namespace {
 
-Combination C(int a, int b, int c, int d, int e) {
-  return Combination{uint8_t(a), uint8_t(b), uint8_t(c), uint8_t(d), uint8_t(e)};
-}
+using test::C;
 
 TEST(Arith, CountsOfTheGame) {
   EXPECT_EQ(Binomial(36, 5), kCapacity);

@@ -22,13 +22,13 @@ using test::WriteBytes;
 
 using Fields = std::vector<std::string>;
 
-DrawRecord Draw(int32_t number, Combination numbers, std::string_view cp1251Date = "") {
+DrawRecord RawDraw(int32_t number, Combination numbers, std::string_view cp1251Date = "") {
   return test::DrawWithDateBytes(number, numbers, cp1251Date);
 }
 
 DrawArchive FirstDraws(int count) {
   DrawArchive a;
-  for (int n = 1; n <= count; ++n) a.Append(Draw(n, {1, 2, 3, 4, 5}, "01/02/1995"));
+  for (int n = 1; n <= count; ++n) a.Append(RawDraw(n, {1, 2, 3, 4, 5}, "01/02/1995"));
   return a;
 }
 
@@ -51,9 +51,9 @@ TEST(CsvSplit, Fields) {
 
 TEST(CsvExport, ExactText) {
   DrawArchive a;
-  a.Append(Draw(1, {5, 12, 17, 28, 33}, "01/02/1995"));
-  a.Append(Draw(2, {12, 3, 30, 7, 1}, "a\"b \xDF"));
-  a.Append(Draw(-4, {36, 35, 34, 33, 32}));
+  a.Append(RawDraw(1, {5, 12, 17, 28, 33}, "01/02/1995"));
+  a.Append(RawDraw(2, {12, 3, 30, 7, 1}, "a\"b \xDF"));
+  a.Append(RawDraw(-4, {36, 35, 34, 33, 32}));
   const std::string expected =
       "1;\"01/02/1995\";5;12;17;28;33\r\n"
       "2;\"a\"\"b \xDF\";12;3;30;7;1\r\n"
@@ -69,7 +69,7 @@ TEST(CsvExport, ExactText) {
 
   // A failed export keeps the previous file whole.
   const std::string before = ReadBytes(path);
-  a.Append(Draw(3, {1, 2, 3, 4, 5}));
+  a.Append(RawDraw(3, {1, 2, 3, 4, 5}));
   FaultEnv rename;
   rename.failRename = true;
   EXPECT_THROW(ExportDraws(rename, a, path), Error);
@@ -81,12 +81,12 @@ TEST(CsvExport, ExactText) {
 
 TEST(CsvImport, RoundTripAndReimport) {
   DrawArchive a;
-  a.Append(Draw(1, {12, 3, 30, 7, 1}, "01/02/1995"));
+  a.Append(RawDraw(1, {12, 3, 30, 7, 1}, "01/02/1995"));
   // "Янв Рё": the last two bytes would also pass for UTF-8.
-  a.Append(Draw(2, {5, 5, 6, 7, 8}, "\xDF\xED\xE2 \xD0\xB8"));
-  a.Append(Draw(7, {36, 1, 2, 35, 18}, "a\"b;c"));
-  a.Append(Draw(4, {1, 2, 3, 4, 5}));
-  a.Append(Draw(100000, {20, 19, 18, 17, 16}, "12/31/1999"));
+  a.Append(RawDraw(2, {5, 5, 6, 7, 8}, "\xDF\xED\xE2 \xD0\xB8"));
+  a.Append(RawDraw(7, {36, 1, 2, 35, 18}, "a\"b;c"));
+  a.Append(RawDraw(4, {1, 2, 3, 4, 5}));
+  a.Append(RawDraw(100000, {20, 19, 18, 17, 16}, "12/31/1999"));
 
   TempDir dir;
   const std::string path = dir.File("draws.csv");
@@ -128,7 +128,7 @@ TEST(CsvImport, SixAndSevenFieldNumbering) {
 
   // count + 1 may already be taken; such a line is a known draw, not an error.
   DrawArchive gaps;
-  for (int32_t n : {1, 2, 4}) gaps.Append(Draw(n, {1, 2, 3, 4, 5}));
+  for (int32_t n : {1, 2, 4}) gaps.Append(RawDraw(n, {1, 2, 3, 4, 5}));
   r = ImportDrawsText(gaps, "\"01/01/2000\";1;2;3;4;5\n");
   EXPECT_EQ(r.added, 0);
   EXPECT_EQ(r.skipped, 0);
@@ -213,7 +213,7 @@ TEST(CsvImport, FailedReadAppendsNothing) {
   const std::string path = dir.File("draws.csv");
   WriteBytes(path, "1;\"01/02/1995\";1;2;3;4;5\r\n");
   DrawArchive a;
-  a.Append(Draw(9, {1, 2, 3, 4, 5}));
+  a.Append(RawDraw(9, {1, 2, 3, 4, 5}));
   FaultEnv env;
   env.failRead = true;
   EXPECT_THROW(ImportDraws(env, a, path), Error);

@@ -34,7 +34,7 @@ using test::RecordingHost;
 using test::TempDir;
 using test::WriteBytes;
 
-TConfigData Prizes() {
+TConfigData UnitPrizes() {
   TConfigData c;
   c.Cost = 10000;
   c.Profits = {{0, 0}, {1, 0}, {2, 10000}, {3, 250000}, {4, 5000000}, {5, 1000000000}};
@@ -92,7 +92,7 @@ class RatingsTest : public ::testing::Test {
 TEST_F(RatingsTest, CommentsDifferingInCaseShareOneEntryThroughChecking) {
   StakeStore store(Env::Real(), host, dir.Path());
   ASSERT_TRUE(Report(host, store.Load()));
-  const TConfigData config = Prizes();
+  const TConfigData config = UnitPrizes();
   ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Scenario, 10, Set({1, 2, 3, 4, 5}), 0, "Ёлка: Line A", config), 1)));
   ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Scenario, 10, Set({1, 2, 3, 6, 7}), 0, "ёЛКА: line a", config), 1)));
   ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Scenario, 10, Set({8, 9, 10, 6, 7}), 0, "Елка: line a", config), 1)));
@@ -119,7 +119,7 @@ TEST_F(RatingsTest, CommentsDifferingInCaseShareOneEntryThroughChecking) {
 
 TEST_F(RatingsTest, StakesCheckedWhileTheSaveFailsReachTheRatingAtTheNextStart) {
   FaultEnv env;
-  const TConfigData config = Prizes();
+  const TConfigData config = UnitPrizes();
   DrawArchive archive;
   archive.Append(Draw(10, {1, 2, 3, 4, 5}));
   {
@@ -180,7 +180,7 @@ TEST_F(RatingsTest, StakesCheckedWhileTheSaveFailsReachTheRatingAtTheNextStart) 
 
 TEST_F(RatingsTest, DuringARunTheRatingIsWrittenOncePerPassWaitsForTheDiskAtTheEndAndACrashLosesNothing) {
   FaultEnv env;
-  const TConfigData config = Prizes();
+  const TConfigData config = UnitPrizes();
   DrawArchive archive;
   archive.Append(Draw(10, {1, 2, 3, 4, 5}));
   const std::string pending = RatingsPendingPath(dir.Path());
@@ -260,7 +260,7 @@ TEST_F(RatingsTest, PartlyFailedCheckingStillSavesWhatWasChecked) {
   FailingProgressHost failing;
   StakeStore store(Env::Real(), failing, dir.Path());
   ASSERT_TRUE(Report(host, store.Load()));
-  const TConfigData config = Prizes();
+  const TConfigData config = UnitPrizes();
   for (int i = 0; i < 3; ++i)
     ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 5}), 0, "A", config), 1)));
   DrawArchive archive;
@@ -395,7 +395,7 @@ TEST_F(RatingsTest, ATornFileIsNotRewrittenWhenItsCopyFails) {
 // rating: its mark stays until a sound file pays the debt, or the person
 // agrees to rebuild at once.
 TEST_F(RatingsTest, RecoverDoesNotRebuildFromAStakesFileJustRepaired) {
-  const TConfigData config = Prizes();
+  const TConfigData config = UnitPrizes();
   // Two stakes checked, the rating saved with one of them, and one stake
   // still to check.
   std::string stakes(3 * kStakeRecordSize, '\0');
@@ -487,7 +487,7 @@ TEST_F(RatingsTest, RecoverDoesNotRebuildFromAStakesFileJustRepaired) {
 
 TEST_F(RatingsTest, ItsOwnMarkDoesNotMakeARatingBehind) {
   FaultEnv env;
-  const TConfigData config = Prizes();
+  const TConfigData config = UnitPrizes();
   StakeStore store(Env::Real(), host, dir.Path());
   ASSERT_TRUE(Report(host, store.Load()));
   ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 5}), 0, "A", config), 1)));
@@ -644,7 +644,7 @@ TEST(RatingSortTest, EveryColumnIsAStrictWeakOrdering) {
 TEST_F(RatingsTest, RebuildAfterDeletingAllStakes) {
   StakeStore store(Env::Real(), host, dir.Path());
   ASSERT_TRUE(Report(host, store.Load()));
-  const TConfigData config = Prizes();
+  const TConfigData config = UnitPrizes();
   ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 5}), 0, "A", config), 1)));
   ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 11, Set({1, 2, 3, 4, 5}), 0, "B", config), 1)));
   DrawArchive archive;
@@ -674,7 +674,7 @@ TEST_F(RatingsTest, TheRebuildCommandAsksFirstWhenEntriesWouldBeLost) {
   {
     StakeStore store(Env::Real(), host, dir.Path());
     ASSERT_TRUE(Report(host, store.Load()));
-    ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 5}), 0, "A", Prizes()), 1)));
+    ASSERT_TRUE(Report(host, store.Append(MakeStake(StakeKind::Manual, 10, Set({1, 2, 3, 4, 5}), 0, "A", UnitPrizes()), 1)));
   }
   {
     Ratings ratings(Env::Real(), host, dir.Path());

@@ -9,6 +9,10 @@
 
 namespace px::test {
 
+inline Combination C(int a, int b, int c, int d, int e) {
+  return Combination{uint8_t(a), uint8_t(b), uint8_t(c), uint8_t(d), uint8_t(e)};
+}
+
 // The date as UTF-8 text, or with raw cp1251 bytes.
 inline DrawRecord Draw(int32_t number, Combination numbers, std::string_view date = "") {
   DrawRecord r;

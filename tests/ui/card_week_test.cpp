@@ -28,17 +28,17 @@
 #include "ui/context_menu.h"
 #include "ui/week_page.h"
 #include "window_fixture.h"
+#include "ui/qt_text.h"
+#include "ui/keys.h"
 
 namespace px::test {
+
+using ui::Q;
+using ui::U;
+
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 QColor Rgb(uint32_t c) { return QColor(int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF)); }
-
-void PressEnter(QWidget* target) {
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(target, &press);
-}
 
 void SelectCells(QTableView* view, int top, int left, int bottom, int right) {
   view->clearSelection();

@@ -22,11 +22,15 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/evaluation_window.h"
 #include "ui/scenario_run.h"
+#include "ui/qt_text.h"
 
 namespace px::test {
+
+using ui::Q;
+using ui::U;
+
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr int kDraws = 60;
 constexpr const char* kFirstLine = "FULL:0#FIRST|TSD1#NUMS:25#LNO:#SF:1| | | | | | |первая";

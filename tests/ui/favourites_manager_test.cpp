@@ -29,16 +29,19 @@
 #include "support/temp_dir.h"
 #include "tests/ui/scripted_desktop.h"
 #include "ui/filter_help.h"
+#include "ui/qt_text.h"
+#include "ui/keys.h"
 
 namespace px::test {
+
+using ui::Q;
+using ui::U;
+
 namespace {
 
 using ui::FavouritesManager;
 using ui::FilterHelp;
 using Cmd = FavouritesManager::Command;
-
-std::string S(const QString& text) { return text.toStdString(); }
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 class FavouritesManagerTest : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include "core/archive.h"
 #include "stats/stat_list.h"
 #include "stats/stat_table.h"
+#include "ui/keys.h"
 
 namespace px::test {
 namespace {
@@ -24,8 +25,6 @@ namespace {
 using ui::FilterDialog;
 
 constexpr const char* kBadRange = "Введен некорректный диапазон значений!";
-
-std::string S(const QString& text) { return text.toStdString(); }
 
 class FilterDialogTest : public ::testing::Test {
  protected:
@@ -58,17 +57,6 @@ class FilterDialogTest : public ::testing::Test {
     return -1;
   }
 };
-
-void Type(QWidget* target, const QString& text) {
-  for (QChar c : text) {
-    const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A')
-                                                                            : c.unicode();
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(target, &release);
-  }
-}
 
 TEST_F(FilterDialogTest, StartsFromTheMainWindow) {
   const int selected = 2;

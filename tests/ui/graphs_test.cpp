@@ -26,11 +26,16 @@
 #include "support/temp_dir.h"
 #include "ui/graph_window.h"
 #include "ui/graphs_page.h"
+#include "ui/qt_text.h"
+#include "ui/keys.h"
 
 namespace px::test {
+
+using ui::Q;
+using ui::U;
+
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 std::vector<QString> Titles(QChart* chart) {
   std::vector<QString> titles;
@@ -39,11 +44,6 @@ std::vector<QString> Titles(QChart* chart) {
 }
 
 QLineSeries* LineAt(QChart* chart, int i) { return qobject_cast<QLineSeries*>(chart->series().at(i)); }
-
-void PressEnter(QWidget* target) {
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(target, &press);
-}
 
 // ---- the graph window
 

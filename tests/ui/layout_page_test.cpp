@@ -15,17 +15,17 @@
 #include "ui/context_menu.h"
 #include "ui/layout_page.h"
 #include "window_fixture.h"
+#include "ui/qt_text.h"
+#include "ui/keys.h"
 
 namespace px::test {
+
+using ui::Q;
+using ui::U;
+
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-
-void PressEnter(QWidget* target) {
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(target, &press);
-}
 
 class LayoutPageTest : public WindowTest {
  protected:

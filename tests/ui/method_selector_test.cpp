@@ -14,18 +14,10 @@
 #include "ui/stats_page.h"
 #include "window_fixture.h"
 #include "support/paths.h"
+#include "ui/keys.h"
 
 namespace px::test {
 namespace {
-
-void Key(QWidget* target, int key, const QString& text = {}) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QApplication::sendEvent(target, &press);
-}
-
-void Type(QWidget* target, const QString& text) {
-  for (QChar c : text) Key(target, 0, QString(c));
-}
 
 class MethodSelectorTest : public WindowTest {
  protected:

@@ -19,11 +19,15 @@
 #include "ui/stakes_page.h"
 #include "ui/system_dialog.h"
 #include "support/paths.h"
+#include "ui/qt_text.h"
 
 namespace px::test {
+
+using ui::Q;
+using ui::U;
+
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 using Table = std::vector<std::vector<std::string>>;
 

@@ -15,11 +15,15 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/graph_window.h"
 #include "ui/ratings_page.h"
+#include "ui/qt_text.h"
 
 namespace px::test {
+
+using ui::Q;
+using ui::U;
+
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr const char* kA = "01.001: a @ FULL#RAND + TSD#NUMS:10#LNO:#SF:1";
 constexpr const char* kB = "Ставка \"вручную\"";

@@ -36,11 +36,15 @@
 #include "ui/stats_page.h"
 #include "window_fixture.h"
 #include "support/paths.h"
+#include "ui/qt_text.h"
 
 namespace px::test {
+
+using ui::Q;
+using ui::U;
+
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The demo's draws, prize table and scenario, as a person first starts with.
 class ReachTest : public WindowTest {

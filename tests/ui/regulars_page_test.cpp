@@ -17,11 +17,15 @@
 #include "ui/scenario_run.h"
 #include "ui/stake_dialogs.h"
 #include "ui/window_fixture.h"
+#include "ui/qt_text.h"
 
 namespace px {
+
+using ui::Q;
+using ui::U;
+
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 class RegularsTest : public test::WindowTest {
  protected:

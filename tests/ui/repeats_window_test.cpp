@@ -31,16 +31,16 @@
 #include "views/repeats.h"
 #include "views/sums.h"
 #include "window_fixture.h"
+#include "ui/qt_text.h"
+#include "ui/keys.h"
 
 namespace px::test {
+
+using ui::Q;
+using ui::U;
+
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-void PressEnter(QWidget* target) {
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(target, &press);
-}
 
 std::vector<QString> Titles(QChart* chart) {
   std::vector<QString> titles;

@@ -20,12 +20,15 @@
 #include "ui/filter_dialog.h"
 #include "ui/line_dialog.h"
 #include "ui/scenario_page.h"
+#include "ui/qt_text.h"
+#include "ui/keys.h"
 
 namespace px::test {
-namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-std::string S(const QString& s) { return s.toStdString(); }
+using ui::Q;
+using ui::U;
+
+namespace {
 
 constexpr const char* kLineA = "FULL:0#EXT|TSD1#NUMS:10#LNO:#SF:1| | | | | | |альфа";
 constexpr const char* kLineB = "EXCL:2#RAND#CLR|BMF12#NUMS:10-30;10#CMV:2#SF:1| | | | | | |бета";

@@ -24,11 +24,15 @@
 #include "ui/scenario_run.h"
 #include "ui/stakes_page.h"
 #include "ui/stats_page.h"
+#include "ui/qt_text.h"
 
 namespace px::test {
+
+using ui::Q;
+using ui::U;
+
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr int kDraws = 60;
 // One window, one stake per pass: quick.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "ui/keys.h"
 
 namespace px::test {
 namespace {
@@ -30,28 +31,6 @@ struct SeparatorScope {
   explicit SeparatorScope(char separator) { SetLocaleDecimalSeparator(separator); }
   ~SeparatorScope() { SetLocaleDecimalSeparator(saved); }
 };
-
-std::string S(const QString& text) { return text.toStdString(); }
-
-int KeyOf(QChar c) {
-  if (c.isDigit()) return Qt::Key_0 + c.digitValue();
-  if (c == QLatin1Char(',')) return Qt::Key_Comma;
-  if (c == QLatin1Char('.')) return Qt::Key_Period;
-  if (c == QLatin1Char('-')) return Qt::Key_Minus;
-  return Qt::Key_A + (c.toUpper().unicode() - 'A');
-}
-
-void Key(QWidget* target, int key, const QString& text = QString()) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QApplication::sendEvent(target, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QApplication::sendEvent(target, &release);
-}
-
-// Types as the user would, so the field's own filter sees every key.
-void Type(QWidget* target, const QString& text) {
-  for (QChar c : text) Key(target, KeyOf(c), QString(c));
-}
 
 // Replaces a spin field's text by typing.
 void TypeInto(QAbstractSpinBox* box, const QString& text) {

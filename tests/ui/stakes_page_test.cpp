@@ -19,11 +19,15 @@
 #include "ui/ratings_page.h"
 #include "ui/stake_dialogs.h"
 #include "ui/stakes_page.h"
+#include "ui/qt_text.h"
 
 namespace px::test {
+
+using ui::Q;
+using ui::U;
+
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A window whose archive knows draw 1 (1 2 3 4 5) and whose prize table pays
 // for 3 and 5 matches, with a stakes page of the test's own.

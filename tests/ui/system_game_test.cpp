@@ -15,11 +15,15 @@
 #include "ui/context_menu.h"
 #include "ui/stake_dialogs.h"
 #include "ui/stakes_page.h"
+#include "ui/qt_text.h"
 
 namespace px {
+
+using ui::Q;
+using ui::U;
+
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 // Ten numbers first appearing as 7, 3, 22, 15, 16, 28, 29, 30, 31, 32.
 constexpr const char* kTenNumbers = "7 3 22 15 16\n3 7 28 29 30\n30 31 32 22 7\n3 7 15 16 22\n";

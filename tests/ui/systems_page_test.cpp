@@ -38,11 +38,15 @@
 #include "ui/system_dialog.h"
 #include "ui/systems_page.h"
 #include "ui/wheel_build_dialog.h"
+#include "ui/qt_text.h"
 
 namespace px {
+
+using ui::Q;
+using ui::U;
+
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 using test::Lines;
 using test::Way;

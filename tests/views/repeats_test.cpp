@@ -14,7 +14,7 @@
 namespace px {
 namespace {
 
-using Points = std::vector<std::pair<int32_t, int32_t>>;
+using RepeatPoints = std::vector<std::pair<int32_t, int32_t>>;
 
 // Draws numbered from 501 on, so a draw number never equals an array index.
 class Repeats : public ::testing::Test {
@@ -174,8 +174,8 @@ TEST_F(Repeats, TheChartHasALinePerNumberOfSharedNumbersUpToTheMostOldestDrawFir
   EXPECT_EQ(RepeatSeriesTitle(lines[1].matches), "Совпадений: 2");
   // 504 shares 1 with 503, 502 and 501; 503 shares 1 with 502 and 501; 502
   // shares 2 with 501. Rows read last to first put the oldest draw first.
-  EXPECT_EQ(lines[0].points, (Points{{503, 2}, {504, 3}}));
-  EXPECT_EQ(lines[1].points, (Points{{502, 1}}));
+  EXPECT_EQ(lines[0].points, (RepeatPoints{{503, 2}, {504, 3}}));
+  EXPECT_EQ(lines[1].points, (RepeatPoints{{502, 1}}));
 
   // A line between is drawn even when no row has its number.
   DrawArchive gap;
@@ -185,7 +185,7 @@ TEST_F(Repeats, TheChartHasALinePerNumberOfSharedNumbersUpToTheMostOldestDrawFir
   ASSERT_EQ(three.size(), 3u);
   EXPECT_TRUE(three[0].points.empty());
   EXPECT_TRUE(three[1].points.empty());
-  EXPECT_EQ(three[2].points, (Points{{2, 1}}));
+  EXPECT_EQ(three[2].points, (RepeatPoints{{2, 1}}));
 }
 
 TEST_F(Repeats, MissingNumbersOfADamagedRecordMatchNothing) {
