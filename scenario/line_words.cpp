@@ -1,5 +1,6 @@
 #include "scenario/line_words.h"
 
+#include <cstdlib>
 #include <exception>
 #include <vector>
 
@@ -40,14 +41,24 @@ std::string ColumnInWords(int32_t column) {
   return std::string("\"") + titles[size_t(column)] + "\"";
 }
 
+std::string JoinLines(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& p : parts) {
+    if (!text.empty()) text += '\n';
+    text += p;
+  }
+  return text;
+}
+
 }  // namespace
 
-std::string FilterInWords(const TFilterItem& item, int number, const TStatList& registry) {
+std::string FilterInWords(const TFilterItem& item, int number, const TStatList& registry, bool withColumn) {
   if (!item.defined) return {};
   std::string text = Fmt("Фильтр %d: ", number) + MethodInWords(item, registry);
   text += "\nКоличество тиражей: " + ListInWords(item.drawCounts);
-  text += "\nСортировать по столбцу: " + ColumnInWords(item.sortColumn) + ", " +
-          (item.bottomUp ? "Снизу-вверх" : "Сверху-вниз");
+  if (withColumn) text += "\nСортировать по столбцу: " + ColumnInWords(item.sortColumn) + ",";
+  else text += "\nСортировать:";
+  text += item.bottomUp ? " Снизу-вверх" : " Сверху-вниз";
   text += std::string("\nРежим фильтра: ") + (item.keepSelected ? "Оставить выделенные" : "Удалить выделенные") +
           (item.multiSelect ? ", все подходящие значения сразу" : ", по одному значению");
   const uint8_t mode = item.conditionMode < kConditionModes ? item.conditionMode : kConditionNone;
@@ -80,12 +91,36 @@ std::string LineInWords(const ScenarioLine& line, const TStatList& registry) {
     std::string filter = FilterInWords(line.filters[size_t(i)], i + 1, registry);
     if (!filter.empty()) parts.push_back(std::move(filter));
   }
-  std::string text;
-  for (const std::string& p : parts) {
-    if (!text.empty()) text += '\n';
-    text += p;
-  }
-  return text;
+  return JoinLines(parts);
+}
+
+std::string StakeCommentInWords(std::string_view comment, const TStatList& registry) {
+  // "LL.VVV:" (either number may be longer), then the comment, then " @ " and the description.
+  size_t i = 0;
+  auto digits = [&] {
+    const size_t from = i;
+    while (i < comment.size() && comment[i] >= '0' && comment[i] <= '9') ++i;
+    return std::string(comment.substr(from, i - from));
+  };
+  const std::string line = digits();
+  if (line.empty() || i >= comment.size() || comment[i++] != '.') return {};
+  const std::string variant = digits();
+  if (variant.empty() || i >= comment.size() || comment[i++] != ':') return {};
+  // The user's comment may hold " @ " too; the description never does.
+  const size_t at = comment.rfind(" @ ");
+  if (at == std::string_view::npos || at < i) return {};
+  std::vector<std::string> parts = {Fmt("Строка сценария %d, вариант фильтров %d", std::atoi(line.c_str()),
+                                        std::atoi(variant.c_str()))};
+  const std::string text = Trim(comment.substr(i, at - i));
+  if (!text.empty()) parts.push_back(text);
+  // No piece of a description holds a "+".
+  std::vector<std::string> pieces = SplitAny(comment.substr(at + 3), "+", true);
+  for (std::string& piece : pieces) piece = Trim(piece);
+  if (pieces.empty()) return {};
+  parts.push_back(OptionsSummary(ParseOptions(pieces[0])));
+  for (size_t k = 1; k < pieces.size(); ++k)
+    parts.push_back(FilterInWords(ParseFilter(pieces[k], registry), int(k), registry, false));
+  return JoinLines(parts);
 }
 
 }  // namespace px

@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "core/arith.h"
 #include "core/text.h"
 #include "stats/stat_list.h"
+#include "stats/stat_table.h"
 
 namespace px {
 
@@ -176,7 +179,8 @@ TFilterItem ParseFilter(std::string_view text, const TStatList& registry) {
   item.defined = true;
   const std::vector<std::string> parts = TrimmedParts(text, "#");
   const std::string p1 = parts.empty() ? std::string() : parts[0];
-  // The letters are written in capitals and read that way.
+  // The letters are written in capitals and read that way (the line dialog
+  // refuses small ones rather than change what a stored file means).
   item.bottomUp = p1.find('B') != std::string::npos;
   item.multiSelect = p1.find('M') != std::string::npos;
   item.keepSelected = p1.find('F') != std::string::npos;
@@ -217,6 +221,44 @@ TFilterItem ParseFilter(std::string_view text, const TStatList& registry) {
     item.useAbs = piece(4) == "1";
   }
   return item;
+}
+
+std::optional<std::string> FilterTextProblem(std::string_view text, const TStatList& registry) {
+  if (TrimView(text).empty()) return std::nullopt;
+  const std::vector<std::string> parts = TrimmedParts(text, "#");
+  const std::string head = parts.empty() ? std::string() : parts[0];
+  auto letter = [&](size_t i, const char* allowed) {
+    return i < head.size() && head[i] != 0 && std::strchr(allowed, head[i]) != nullptr;
+  };
+  if (letter(0, "tb") || letter(1, "sm") || letter(2, "df"))
+    return Fmt("\"%s\": буквы режима пишутся заглавными, например %s", head.c_str(), UpperAscii(head).c_str());
+  if (!letter(0, "TB") || !letter(1, "SM") || !letter(2, "DF"))
+    return Fmt("\"%s\": первые три буквы — порядок (T сверху вниз, B снизу вверх), выбор (S по одному значению, M "
+               "все сразу) и действие (D удалить, F оставить), затем номер столбца, например TSD1",
+               head.c_str());
+  const std::string column = head.substr(3);
+  const int columns = int(StatColumnTitles().size());
+  if (!column.empty() &&
+      (column.find_first_not_of("0123456789") != std::string::npos || column.size() > 3 || std::stoi(column) >= columns))
+    return Fmt("номер столбца \"%s\" — нужно число от 0 до %d", column.c_str(), columns - 1);
+  if (parts.size() < 2 || parts[1].empty() || parts[1].front() == ':')
+    return std::string("не указан метод: после \"#\" нужны код метода и количества тиражей, например #NUMS:100");
+  const std::string code = Trim(std::string_view(parts[1]).substr(0, parts[1].find(':')));
+  if (registry.FindByCode(code) < 0) return Fmt("метод \"%s\" не найден", code.c_str());
+  if (ParseIntList(AfterColon(parts[1])).empty())
+    return Fmt("для метода %s не указаны количества тиражей: после \":\" нужны числа, например %s:100 или "
+               "%s:100-300;100",
+               code.c_str(), code.c_str(), code.c_str());
+  if (parts.size() > 2) {
+    const int mode = FirstPrefixCode(parts[2], ConditionModeCodes());
+    if (mode < 0) return Fmt("режим выделения \"%s\" неизвестен", parts[2].c_str());
+    if (mode != kConditionNone && ParseIntList(AfterColon(parts[2])).empty())
+      return Fmt("режиму выделения \"%s\" нужны значения после \":\", например %s:1", ConditionModeTexts()[size_t(mode)],
+                 ConditionModeCodes()[size_t(mode)]);
+  }
+  if (parts.size() > 3 && FirstPrefixCode(parts[3], StopModeCodes()) < 0)
+    return Fmt("режим остановки \"%s\" неизвестен", parts[3].c_str());
+  return std::nullopt;
 }
 
 std::string FormatFilter(const TFilterItem& item) {

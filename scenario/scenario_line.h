@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -132,6 +133,9 @@ ScenarioOptions ParseOptions(std::string_view text);
 std::string FormatOptions(const ScenarioOptions& options);
 
 TFilterItem ParseFilter(std::string_view text, const TStatList& registry);
+// What keeps a typed filter text from running, naming the part and the
+// problem; nullopt when it reads as a whole filter or is blank (no filter).
+std::optional<std::string> FilterTextProblem(std::string_view text, const TStatList& registry);
 std::string FormatFilter(const TFilterItem& item);
 // "TSD": bottom-up or top-down, multiple or single, keep or delete.
 std::string FilterLetters(const TFilterItem& item);

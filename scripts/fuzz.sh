@@ -19,10 +19,11 @@ campaign="$root/fuzz/campaign.tsv"
 # -O2 for throughput in a campaign; a run of a few seconds (the test command)
 # spends far longer compiling than fuzzing, and -O1 compiles quicker. The
 # frame pointers keep the sanitizers' stacks whole.
-opt=-O2
-[ "$seconds" -ge 60 ] || opt=-O1
+# Line tables (-g1) are all a short run's reports need.
+opt="-O2 -g"
+[ "$seconds" -ge 60 ] || opt="-O1 -g1"
 CXX=clang++ cmake -S "$root" -B "$build" "${cache_args[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -g -fno-omit-frame-pointer" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -fno-omit-frame-pointer" \
   -DPENTALUX_BUILD_FUZZ=ON -DPENTALUX_BUILD_TESTS=OFF -DPENTALUX_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target fuzz_all -j "$(nproc)"
 

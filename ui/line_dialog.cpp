@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/text.h"
+#include "scenario/line_words.h"
 #include "ui/desktop.h"
 #include "ui/filter_dialog.h"
 #include "ui/qt_text.h"
@@ -69,6 +71,7 @@ LineDialog::LineDialog(const QString& title, const std::string& lineText, int ex
     button->setText(QStringLiteral("..."));
     button->setToolTip(U("Редактировать фильтр"));
     connect(button, &QToolButton::clicked, this, [this, i] { EditFilter(i); });
+    connect(field, &QLineEdit::textChanged, this, [this, i] { ShowWords(i); });
     auto* row = new QHBoxLayout;
     row->addWidget(field, 1);
     row->addWidget(button);
@@ -81,7 +84,7 @@ LineDialog::LineDialog(const QString& title, const std::string& lineText, int ex
   form->addRow(U("Комментарии:"), comment_);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::accepted, this, &LineDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
@@ -134,6 +137,36 @@ ScenarioLineText LineDialog::LineText() const {
 }
 
 std::string LineDialog::Text() const { return FormatLineText(LineText()); }
+
+std::optional<std::string> LineDialog::Problem(int i) const {
+  if (!editing_.registry) return std::nullopt;
+  auto problem = FilterTextProblem(S(filters_[size_t(i)]->text()), *editing_.registry);
+  if (problem) return Fmt("Фильтр %d: %s", i + 1, problem->c_str());
+  return std::nullopt;
+}
+
+void LineDialog::ShowWords(int i) {
+  if (!editing_.registry) return;
+  QLineEdit* field = filters_[size_t(i)];
+  if (auto problem = Problem(i)) {
+    field->setToolTip(Q(*problem));
+    return;
+  }
+  const std::string words = FilterInWords(ParseFilter(S(field->text()), *editing_.registry), i + 1, *editing_.registry);
+  field->setToolTip(words.empty() ? QString() : Q(words));
+}
+
+void LineDialog::accept() {
+  for (int i = 0; i < kScenarioFilters; ++i) {
+    if (auto problem = Problem(i)) {
+      if (editing_.showError) editing_.showError(*problem);
+      filters_[size_t(i)]->setFocus();
+      filters_[size_t(i)]->selectAll();
+      return;
+    }
+  }
+  QDialog::accept();
+}
 
 bool LineDialog::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick) {

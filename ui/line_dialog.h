@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,17 @@ class LineDialog final : public QDialog {
   QLineEdit* FilterField(int i) const { return filters_[size_t(i)]; }
   QToolButton* FilterButton(int i) const { return buttons_[size_t(i)]; }
 
+ // Refuses a filter text that could not run, naming the field and the problem.
+  void accept() override;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The field's tooltip: its filter in words, or what is wrong with it.
+  void ShowWords(int i);
+  std::optional<std::string> Problem(int i) const;
+
   FilterEditing editing_;
   QLineEdit* comment_;
   QComboBox* source_;

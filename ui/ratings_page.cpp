@@ -23,6 +23,7 @@
 #include "core/errors.h"
 #include "export/xlsx_export.h"
 #include "frame/frame.h"
+#include "scenario/line_words.h"
 #include "scenario/ratings_script.h"
 #include "stakes/ratings.h"
 #include "ui/graph_window.h"
@@ -76,9 +77,15 @@ QVariant RatingsModel::data(const QModelIndex& index, int role) const {
     if (column == 4 || column == 5) return int(Qt::AlignRight | Qt::AlignVCenter);
     return int(Qt::AlignCenter);
   }
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  const bool tip = role == Qt::ToolTipRole && column == 0;
+  if ((role != Qt::DisplayRole && !tip) || !index.isValid()) return {};
   const Ratings* ratings = frame_.RatingsStore();
   const size_t row = size_t(index.row());
+  if (tip) {
+    const std::string words =
+        ratings && row < ratings->Count() ? StakeCommentInWords(ratings->Entries()[row].comment, frame_.Registry()) : "";
+    return words.empty() ? QVariant() : QVariant(Q(words));
+  }
   if (!ratings || row >= ratings->Count()) return column == 0 ? U("# bad data #") : QString();
   return Q(RatingCellText(ratings->Entries()[row], column, frame_.Settings().RatingsEffMode));
 }

@@ -29,6 +29,7 @@
 #include "core/errors.h"
 #include "export/xlsx_export.h"
 #include "frame/frame.h"
+#include "scenario/line_words.h"
 #include "ui/graph_window.h"
 #include "ui/spreadsheet.h"
 #include "ui/stake_dialogs.h"
@@ -38,7 +39,7 @@ namespace px::ui {
 
 namespace {
 
-
+constexpr int kCommentColumn = 8;
 constexpr const char* kManualComment = "Ставка \"вручную\"";
 
 bool Matched(const StakeRecord& r, int n) {
@@ -124,13 +125,14 @@ QVariant StakesModel::data(const QModelIndex& index, int role) const {
   const int column = index.column();
   if (role == Qt::TextAlignmentRole) {
     if (column == 7) return int(Qt::AlignRight | Qt::AlignVCenter);
-    if (column == 8) return int(Qt::AlignLeft | Qt::AlignVCenter);
+    if (column == kCommentColumn) return int(Qt::AlignLeft | Qt::AlignVCenter);
     return int(Qt::AlignCenter);
   }
   const StakeStore* store = Store();
   // The file may have shrunk before Sync: such rows are blank.
   if (!index.isValid() || !store || index.row() >= store->RecordCount() || index.row() >= records_) return {};
-  if (role != Qt::DisplayRole && role != Qt::BackgroundRole && role != Qt::ForegroundRole && role != RichTextRole)
+  if (role != Qt::DisplayRole && role != Qt::BackgroundRole && role != Qt::ForegroundRole && role != RichTextRole &&
+      (role != Qt::ToolTipRole || column != kCommentColumn))
     return {};
   // The store's one-record cache makes the reads of one row a single file read.
   StakeRecord r;
@@ -143,6 +145,10 @@ QVariant StakesModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return Q(StakeCellText(r, column));
+    case Qt::ToolTipRole: {
+      const std::string words = StakeCommentInWords(r.comment, frame_.Registry());
+      return words.empty() ? QVariant() : QVariant(Q(words));
+    }
     case Qt::BackgroundRole:
       if (auto colour = StakeKindColour(r.kind)) return QColor::fromRgb(*colour);
       return {};

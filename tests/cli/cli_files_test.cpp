@@ -23,6 +23,7 @@
 #include "support/cli_result.h"
 #include "support/temp_dir.h"
 #include "support/paths.h"
+#include "support/sanitized.h"
 
 namespace px {
 namespace {
@@ -127,11 +128,7 @@ TEST_F(CliFilesTest, AnInputWithoutEndIsRefusedWithinItsCeiling) {
   // A memory ceiling far below what an unbounded read would reach; the
   // sanitizers reserve address space of their own, so only a plain build
   // takes it.
-#if defined(__SANITIZE_ADDRESS__)
-  const std::string limit = "";
-#else
-  const std::string limit = "ulimit -v 1500000\n";
-#endif
+  const std::string limit = test::kSanitized ? "" : "ulimit -v 1500000\n";
   const std::string fifo = dir.File("endless");
   const std::vector<std::string> commands = {"draws import ", "scenario show ", "scenario normalize ",
                                              "test --count 1 ", "combs --from ", "systems import --numbers 7 ",

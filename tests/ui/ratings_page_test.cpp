@@ -16,6 +16,7 @@
 #include "ui/graph_window.h"
 #include "ui/ratings_page.h"
 #include "ui/qt_text.h"
+#include "scenario/line_words.h"
 
 namespace px::test {
 
@@ -109,6 +110,16 @@ TEST_F(RatingsPageTest, RowsAndTitles) {
 
   // Default order: the average descending.
   EXPECT_EQ(Comments(), (std::vector<std::string>{kA, kC, kB}));
+  // A run's comment reads in words on hover; a hand-made one has nothing to explain.
+  auto tip = [&](int row, int column) {
+    return page->Model()->index(row, column).data(Qt::ToolTipRole).toString().toStdString();
+  };
+  const std::string words = tip(RowOf(kA), 0);
+  EXPECT_EQ(words, StakeCommentInWords(kA, window->Frame().Registry()));
+  EXPECT_EQ(words.rfind("Строка сценария 1, вариант фильтров 1\na\n", 0), 0u) << words;
+  EXPECT_NE(words.find("(NUMS)\nКоличество тиражей: 10\n"), std::string::npos) << words;
+  EXPECT_EQ(tip(RowOf(kB), 0), "");
+  EXPECT_EQ(tip(RowOf(kA), 1), "") << "only the comment explains itself";
   const std::vector<std::string> a = {kA, "2", "8", "4.000", "1000.00", "500.00", "0", "0", "0", "1", "0", "1"};
   for (size_t c = 0; c < a.size(); ++c) EXPECT_EQ(Cell(0, int(c)), a[c]) << c;
   EXPECT_EQ(Cell(2, 4), "-100.00");

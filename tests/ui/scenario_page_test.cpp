@@ -198,6 +198,36 @@ TEST_F(ScenarioTest, CancelledDialogAddsNothing) {
   EXPECT_TRUE(dialogs.empty());
 }
 
+TEST_F(ScenarioTest, TheLineDialogRefusesAFilterThatCannotRunAndReadsFiltersInWords) {
+  AnswerLine([this](ui::LineDialog& d) {
+    d.FilterField(1)->setText(U("abc"));
+    d.accept();
+    EXPECT_EQ(d.result(), QDialog::Rejected) << "the dialog stays open";
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().second.rfind("Фильтр 2: \"abc\": первые три буквы", 0), 0u) << messages.back().second;
+    EXPECT_EQ(S(d.FilterField(1)->selectedText()), "abc");
+    EXPECT_EQ(S(d.FilterField(1)->toolTip()), messages.back().second);
+    d.FilterField(1)->setText(U("TSD1#ZZZ:100"));
+    d.accept();
+    EXPECT_EQ(messages.back().second, "Фильтр 2: метод \"ZZZ\" не найден");
+    d.FilterField(1)->setText(U("bsd1#NUMS:100#LNO:#SF:1"));
+    d.accept();
+    EXPECT_EQ(messages.back().second, "Фильтр 2: \"bsd1\": буквы режима пишутся заглавными, например BSD1");
+    d.FilterField(1)->setText(U("BSD1#NUMS:100#LNO:#SF:1"));
+    const std::string words = S(d.FilterField(1)->toolTip());
+    EXPECT_EQ(words.rfind("Фильтр 2: ", 0), 0u) << words;
+    EXPECT_NE(words.find("(NUMS)\nКоличество тиражей: 100\n"), std::string::npos) << words;
+    EXPECT_NE(words.find("Снизу-вверх"), std::string::npos) << words;
+    d.accept();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  });
+  const size_t shown = messages.size();
+  page->Add();
+  EXPECT_EQ(messages.size(), shown + 3) << "one message for each refusal";
+  ASSERT_EQ(scenario->Count(), 1);
+  EXPECT_NE(scenario->Lines()[0].find("|BSD1#NUMS:100#LNO:#SF:1|"), std::string::npos) << scenario->Lines()[0];
+}
+
 TEST_F(ScenarioTest, EditFillsTheDialogFromTheLineAndReplacesIt) {
   Fill({kLineA, kLineB});
   page->SelectLine(1);

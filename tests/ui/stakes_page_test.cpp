@@ -235,6 +235,22 @@ TEST_F(StakesTest, StakeOnAKnownDrawIsCheckedAtOnceAndColouredBySign) {
   EXPECT_TRUE(blue);
 }
 
+TEST_F(StakesTest, AScenarioStakesCommentReadsInWordsOnHover) {
+  const char* comment = "02.003: редкие @ EXCL:3#RAND#NEX + BMF1#SUMS:100#CMV:2#SC:7";
+  ASSERT_TRUE(Store().Append(MakeStake(StakeKind::Scenario, 1, ToNumberSet({1, 2, 3, 4, 5}), 0, comment,
+                                       window->Frame().Config().data),
+                             1)
+                  .ok());
+  Append(1, {1, 2, 3, 30, 31});
+  page->Refresh();
+  const std::string words = Role(0, 8, Qt::ToolTipRole).toString().toStdString();
+  EXPECT_EQ(words.rfind("Строка сценария 2, вариант фильтров 3\nредкие\n", 0), 0u) << words;
+  EXPECT_NE(words.find("Количество тиражей: 100\n"), std::string::npos) << words;
+  EXPECT_NE(words.find("Режим фильтра: Оставить выделенные, все подходящие значения сразу"), std::string::npos) << words;
+  EXPECT_FALSE(Role(0, 2, Qt::ToolTipRole).isValid()) << "only the comment explains itself";
+  EXPECT_FALSE(Role(1, 8, Qt::ToolTipRole).isValid()) << "a stake made by hand has nothing to explain";
+}
+
 TEST_F(StakesTest, SeveralDrawsGiveSeparatedRows) {
   Append(1, {1, 2, 3, 30, 31});
   page->Refresh();
