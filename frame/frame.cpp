@@ -36,8 +36,6 @@ std::string WithoutExtension(const std::string& path) {
 }
 }  // namespace
 
-const char* ProgramVersion() { return "1.0.0"; }
-
 TTemplateMain::TTemplateMain(Host& host, Env& env, std::string dataDir, std::string programPath,
                              std::vector<std::string> args)
     : host_(host),

@@ -21,6 +21,7 @@
 #include "core/csv.h"
 #include "core/form_settings.h"
 #include "core/host.h"
+#include "core/version.h"
 #include "frame/languages.h"
 #include "scenario/evaluate.h"
 #include "scenario/run.h"
@@ -396,8 +397,5 @@ class TFormMain : public TTemplateMain {
 // be opened is the read error.
 void OpenStakesOrThrow(Env& env, Host& host, const std::string& dataDir, StakeStore& store,
                        RecordAccess access = RecordAccess::Write);
-
-// The program's version text.
-const char* ProgramVersion();
 
 }  // namespace px

@@ -28,6 +28,7 @@
 #include "catalogue/account.h"
 #include "catalogue/client.h"
 #include "catalogue/codec.h"
+#include "catalogue/updates.h"
 #include "stakes/stake_store.h"
 #include "stakes/systems.h"
 #include "stats/prefetch.h"
@@ -367,6 +368,9 @@ int main(int argc, char** argv) {
       a.portfolios.clear();
       Seed("evaluation_table", "no-baseline.tsv", table({RowOf(a)}));
     }
+    Seed("version_answer", "notes.txt",
+         FormatVersionAnswer({"1.2.3", "Быстрее фильтры.\nОписания всех методов.\n\n- исправлена проверка ставок"}));
+    Seed("version_answer", "bare.txt", FormatVersionAnswer({"10.0", ""}));
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

@@ -165,10 +165,19 @@ CatalogueServer::CatalogueServer(const std::string& dbPath, std::ostream& log, c
     http_->Post(path, withBody);
   }
   // Anything else is answered before its body is read: the library would read it whole, decoded.
-  http_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+  http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (req.method == "POST" &&
         (req.path == kCatalogueListPath || req.path == kCatalogueDataPath || req.path == kCataloguePutPath))
       return httplib::Server::HandlerResponse::Unhandled;
+    if ((req.method == "GET" || req.method == "HEAD") && req.path == kVersionPath) {
+      std::lock_guard lock(latestMutex_);
+      if (latest_) {
+        if (Exchange* x = GuardedHttp::Current()) x->result = "версия " + latest_->version;
+        res.status = 200;
+        res.set_content(FormatVersionAnswer(*latest_), "text/plain; charset=utf-8");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+    }
     Refuse(res, req.method == "POST" || req.method == "GET" || req.method == "HEAD" ? 404 : 405, "Нет такого запроса");
     return httplib::Server::HandlerResponse::Handled;
   });

@@ -7,10 +7,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "catalogue/codec.h"
+#include "catalogue/updates.h"
 #include "server/guarded_http.h"
 
 namespace px {
@@ -45,6 +47,13 @@ class CatalogueServer {
   bool Running() const;
   CatalogueStore& Store() { return *store_; }
 
+  // Announces the newest version of the program to GET kVersionPath
+  // (catalogue/updates.h); without it that request is not found.
+  void SetLatestVersion(VersionAnnouncement latest) {
+    std::lock_guard lock(latestMutex_);
+    latest_ = std::move(latest);
+  }
+
   // The clock of the answers; the system's by default.
   void SetClock(std::function<int64_t()> now) { now_ = std::move(now); }
 
@@ -67,6 +76,8 @@ class CatalogueServer {
   std::mutex mutex_;      // the store
   std::mutex logMutex_;   // the log
   std::function<int64_t()> now_;
+  std::mutex latestMutex_;
+  std::optional<VersionAnnouncement> latest_;
 };
 
 // "ADDR:PORT" taken apart; false for anything else.

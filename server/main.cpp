@@ -2,12 +2,15 @@
 // pentalux-catalogue --db FILE --check
 // pentalux-catalogue --db FILE --backup FILE
 // pentalux-catalogue --db FILE --assign SYSTEM ACCOUNT
+// Serving, --latest-version X.Y.Z [--notes FILE] announces the newest version of the program.
 #include <csignal>
 #include <optional>
 #include <iostream>
 #include <string>
 
 #include "catalogue/store.h"
+#include "catalogue/updates.h"
+#include "core/env.h"
 #include "core/errors.h"
 #include "core/text.h"
 #include "server/catalogue_server.h"
@@ -24,6 +27,7 @@ void OnSignal(int) {
 int Usage() {
   std::cerr << "Использование: pentalux-catalogue --db ФАЙЛ [--listen АДРЕС:ПОРТ] [--tls-cert ФАЙЛ --tls-key ФАЙЛ]"
                " [--per-address N]\n"
+               "                  [--latest-version X.Y.Z [--notes ФАЙЛ]]\n"
                "               pentalux-catalogue --db ФАЙЛ --check\n"
                "               pentalux-catalogue --db ФАЙЛ --backup ФАЙЛ\n"
                "               pentalux-catalogue --db ФАЙЛ --assign СИСТЕМА ПОЛЬЗОВАТЕЛЬ\n";
@@ -33,7 +37,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string db, listen = "127.0.0.1:8080", cert, key, backup, perAddress;
+  std::string db, listen = "127.0.0.1:8080", cert, key, backup, perAddress, latest, notes;
   bool check = false;
   std::optional<int32_t> system, account;
   for (int i = 1; i < argc; ++i) {
@@ -44,6 +48,8 @@ int main(int argc, char** argv) {
                          : a == "--tls-key"     ? &key
                          : a == "--backup"      ? &backup
                          : a == "--per-address" ? &perAddress
+                         : a == "--latest-version" ? &latest
+                         : a == "--notes"       ? &notes
                                                 : nullptr;
     if (value && i + 1 < argc)
       *value = argv[++i];
@@ -75,6 +81,7 @@ int main(int argc, char** argv) {
   std::string host;
   int port = 0;
   if (db.empty() || !px::ParseListenAddress(listen, host, port) || cert.empty() != key.empty()) return Usage();
+  if ((!latest.empty() && !px::CompareVersions(latest, latest)) || (!notes.empty() && latest.empty())) return Usage();
   px::ServerLimits limits = px::CatalogueServerLimits();
   if (!perAddress.empty()) {
     auto n = px::ParseInt32(perAddress);
@@ -95,6 +102,7 @@ int main(int argc, char** argv) {
     }
     px::CatalogueServer server(db, std::cout, limits);
     if (!cert.empty()) server.UseTls(cert, key);
+    if (!latest.empty()) server.SetLatestVersion(px::ReadVersionNotes(px::Env::Real(), latest, notes));
     if (port == 0 ? (port = server.BindAnyPort(host)) <= 0 : !server.Bind(host, port)) {
       std::cerr << "Не удалось занять адрес " << listen << "\n";
       return 1;

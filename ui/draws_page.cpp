@@ -98,7 +98,7 @@ void DrawsPage::BindCommands(CommandBinder& c) {
   for (int i = 0; i < 3; ++i)
     c.Bind("AutoDownload" + std::to_string(i),
            [&f, i] { f.StoreSetting(&MainSettings::DownloadDrawsOnStart, i); });
-  c.Bind("EditProxy", [this, &f, &host] {
+  c.Bind("EditProxy", [this, &f] {
     ProxyDialog dialog(f.Proxy(), this);
     if (!context_.RunDialog(dialog)) return;
     f.SetProxy(dialog.Result());

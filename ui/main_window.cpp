@@ -32,6 +32,7 @@
 #include "ui/draws_page.h"
 #include "ui/first_run_dialog.h"
 #include "ui/graphs_page.h"
+#include "ui/help_commands.h"
 #include "ui/help_window.h"
 #include "ui/layout_page.h"
 #include "ui/list_models.h"
@@ -368,8 +369,9 @@ void MainWindow::BindCommands() {
   programCommands_ = std::make_unique<ProgramCommands>(
       *this, ProgramPages{*pcMain_, *draws_, *combs_, *graphs_, *card_, *layout_, *week_, *regulars_, *systems_});
   systemGame_ = std::make_unique<SystemGameCommands>(*this, *stakes_);
+  helpCommands_ = std::make_unique<HelpCommands>(*this);
   // In the views' refresh order: their BindCommands add them to the frame.
-  CommandOwner* owners[] = {programCommands_.get(), draws_, combs_, stats_, graphs_, card_, layout_, week_,
+  CommandOwner* owners[] = {programCommands_.get(), helpCommands_.get(), draws_, combs_, stats_, graphs_, card_, layout_, week_,
                             stakes_, systemGame_.get(), ratings_, regulars_, systems_, script_};
   for (CommandOwner* owner : owners) owner->BindCommands(*commands_);
   for (QTableView* list : {stakes_->Table(), ratings_->Table()})
@@ -414,6 +416,7 @@ bool MainWindow::Create() {
   if (frame_->FormCreate() == TTemplateMain::Start::Terminate) return false;
   setWindowTitle(Tr(frame_->Caption()));
   FillLanguageMenu();
+  helpCommands_->ShowConfigured(*commands_);
   FillMethodLists(false);
   RestoreState();
   combs_->ExcludeField()->setValue(frame_->Settings().DrawsExclude);
@@ -443,6 +446,8 @@ bool MainWindow::Initialise() {
   }
   draws_->Reload();
   UpdateActions();
+  // On its own thread: the window is in use at once.
+  helpCommands_->CheckAtStart();
   if (frame_->Settings().FirstRun) ShowFirstRun(*this);
   return true;
 }

@@ -32,6 +32,7 @@ class QTimer;
 namespace px::ui {
 
 class CardPage;
+class HelpCommands;
 class CombsPage;
 class Desktop;
 class DrawsPage;
@@ -99,6 +100,7 @@ class MainWindow final : public QMainWindow, public Host, public PageContext {
 
   // PageContext
   TFormMain& Frame() override { return *frame_; }
+  HelpCommands& HelpMenu() { return *helpCommands_; }
   Host& GetHost() override { return *this; }
   Desktop& GetDesktop() override { return *desktop_; }
   QWidget& WindowWidget() override { return *this; }
@@ -155,6 +157,7 @@ class MainWindow final : public QMainWindow, public Host, public PageContext {
   std::unique_ptr<CommandBinder> commands_;
   std::unique_ptr<ProgramCommands> programCommands_;
   std::unique_ptr<SystemGameCommands> systemGame_;
+  std::unique_ptr<HelpCommands> helpCommands_;
   QTabWidget* pcLists_ = nullptr;
   QTabWidget* pcMain_ = nullptr;
   QSplitter* split_ = nullptr;

@@ -33,10 +33,6 @@ void ProgramCommands::BindCommands(CommandBinder& c) {
   QWidget& window = context.WindowWidget();
 
   c.Bind("ExitProgram", [&window] { window.close(); });
-  c.Bind("About", [&host, &f] {
-    host.ShowInfo(f.Caption() + "\r\rАнализатор статистики лотереи: архив тиражей, статистика, фильтры, сценарии, "
-                                "ставки и рейтинги.");
-  });
   // The manual is built in: the section of the page or dialog in use.
   c.Bind("GetHelp", [&context] { context.ShowHelp(context.CurrentHelpTopic(), nullptr); }, nullptr, false);
   c.Bind("EditConfig", [&context, &host, &window, &f] {

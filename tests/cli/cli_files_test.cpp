@@ -88,7 +88,7 @@ TEST_F(CliFilesTest, OutputsTheUserNamesAreWrittenNeverReplaced) {
 
   // A folder is refused by name, and nothing appears in it.
   fs::create_directory(dir.File("folder"));
-  for (const std::string& command : {"draws export ", "ratings --export "}) {
+  for (const std::string command : {"draws export ", "ratings --export "}) {
     SCOPED_TRACE(command);
     const Shell r = Script("TOOL " + command + dir.File("folder"));
     EXPECT_EQ(r.code, 1);
