@@ -226,8 +226,13 @@ void MainWindow::BuildActions() {
     a->setCheckable(info.checkable || info.radio);
     const std::string key = info.shortcut;
     auto owner = kShortcutOwner.find(key);
-    if (!key.empty() && (owner == kShortcutOwner.end() || owner->second == info.name))
-      a->setShortcut(QKeySequence(Q(key)));
+    if (!key.empty() && (owner == kShortcutOwner.end() || owner->second == info.name)) {
+      QList<QKeySequence> keys = {QKeySequence(Q(key))};
+      // To Qt "Enter" is the keypad's key; the main Enter key (Return) does the same.
+      if (const size_t at = key.find("Enter"); at != std::string::npos)
+        keys.push_back(QKeySequence(Q(std::string(key).replace(at, 5, "Return"))));
+      a->setShortcuts(keys);
+    }
     if (kListShortcuts.count(info.name)) a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     a->setEnabled(false);
     addAction(a);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -26,6 +27,7 @@
 #include "stakes/stake_store.h"
 #include "stats/stat_table.h"
 #include "ui/context_menu.h"
+#include "ui/line_dialog.h"
 #include "ui/list_models.h"
 #include "ui/list_view.h"
 #include "ui/ratings_page.h"
@@ -422,6 +424,34 @@ TEST_F(ReachTest, AFilterThatEmptiesTheListSaysSoAndUndoBringsItBack) {
   ASSERT_TRUE(window->Trigger("StatFilter_Include"));
   EXPECT_FALSE(filters->index(0, 2).data(Qt::ForegroundRole).isValid());
   EXPECT_NE(Panel(6), ui::kEmptyListText);
+}
+
+TEST_F(ReachTest, BothEnterKeysWithCtrlEditTheScenarioLine) {
+  OpenDemo();
+  ui::ScenarioTab* tab = nullptr;
+  for (int i = 0; i < window->MainPages()->count(); ++i)
+    if (auto* t = qobject_cast<ui::ScenarioTab*>(window->MainPages()->widget(i))) tab = t;
+  ASSERT_NE(tab, nullptr);
+  window->MainPages()->setCurrentWidget(tab);
+  QApplication::setActiveWindow(window.get());
+  window->Script()->SelectLine(0);
+  QTableView* lines = window->Script()->Table();
+  lines->setFocus();
+  window->UpdateActions();
+  // Through the application's shortcut map, as a key press arrives.
+  using Press = std::pair<Qt::Key, Qt::KeyboardModifiers>;
+  for (const auto& [key, modifiers] : {Press{Qt::Key_Return, Qt::ControlModifier},
+                                       Press{Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier}}) {
+    bool asked = false;
+    dialogs.push_back([&](QDialog& d) {
+      asked = qobject_cast<ui::LineDialog*>(&d) != nullptr;
+      return false;
+    });
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(lines, &press);
+    EXPECT_TRUE(asked) << (key == Qt::Key_Return ? "the main Enter key" : "the keypad's Enter");
+    dialogs.clear();
+  }
 }
 
 }  // namespace
