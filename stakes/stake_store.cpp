@@ -163,16 +163,23 @@ Currency StakeProfit(const TConfigData& config, int n, int m) {
 }
 
 NumberSet ParseStakeNumbers(std::string_view text) {
-  const auto words = SplitAny(text, ",;", false);
+  // Blanks separate too, but a blank around "," or ";" is no word of its own.
+  std::vector<std::string> words;
+  bool ok = true;
+  for (const std::string& piece : SplitAny(text, ",;", false)) {
+    const auto inner = SplitAny(piece, " \t", true);
+    ok = ok && !inner.empty();
+    words.insert(words.end(), inner.begin(), inner.end());
+  }
   NumberSet s;
-  bool ok = words.size() >= kDrawSize && words.size() <= 12;
+  ok = ok && words.size() >= kDrawSize && words.size() <= 12;
   std::vector<int> seen;
   for (size_t i = 0; ok && i < words.size(); ++i) {
     auto v = ParseInt32(words[i]);
     ok = v && *v >= 1 && *v <= kNumbers && std::find(seen.begin(), seen.end(), *v) == seen.end();
     if (ok) seen.push_back(*v);
   }
-  if (!ok) throw Error("Введена некорректная комбинация!");
+  if (!ok) throw Error(kBadStakeNumbers);
   std::sort(seen.begin(), seen.end());
   s.count = static_cast<int32_t>(seen.size());
   for (size_t i = 0; i < seen.size(); ++i) s.values[i] = static_cast<uint8_t>(seen[i]);

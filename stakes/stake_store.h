@@ -68,9 +68,13 @@ StakeRecord DecodeStakeRecord(const char* in);
 // is C(n,5) lines and each pays the prize of its own matches.
 Currency StakeProfit(const TConfigData& config, int n, int m);
 
-// The stake dialog's check of "5;1;2;3;4": 5..12 words at "," and ";", each a
-// whole number 1..36, all different; ascending. Throws
-// Error("Введена некорректная комбинация!").
+// What a refused stake's numbers are told: the expected form with the refusal.
+inline constexpr char kBadStakeNumbers[] =
+    "Введена некорректная комбинация! Нужно от 5 до 12 разных чисел от 1 до 36 через пробел, запятую или точку с "
+    "запятой, например: 3 7 12 25 33";
+// The stake dialog's check of "5;1;2;3;4" or "5 1 2 3 4": 5..12 words at ",",
+// ";" and blanks, each a whole number 1..36, all different; ascending. An
+// empty word between "," or ";" is refused. Throws Error(kBadStakeNumbers).
 NumberSet ParseStakeNumbers(std::string_view text);
 
 std::string NumberSetText(const NumberSet& s, std::string_view separator);

@@ -50,7 +50,7 @@ TEST_F(CliStakesTest, AddListAndCheck) {
   for (const char* bad : {"1;2;3;4", "1;2;3;4;37", "1;2;3;3;4", "1;2;a;4;5"}) {
     r = Run({"stakes", "add", bad});
     EXPECT_EQ(r.code, 1) << bad;
-    EXPECT_EQ(r.err, "Введена некорректная комбинация!\n") << bad;
+    EXPECT_EQ(r.err, std::string(kBadStakeNumbers) + "\n") << bad;
   }
   EXPECT_EQ(Run({"stakes", "add", "1;2;3;4;5", "--comment", " "}).err, "Необходимо ввести комментарий!\n");
   EXPECT_EQ(Run({"stakes", "add", "1;2;3;4;5", "--draws", "0"}).code, 2);

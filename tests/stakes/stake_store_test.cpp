@@ -202,10 +202,16 @@ TEST(StakeRecordTest, NumbersAreValidatedAsTheStakeDialogDoes) {
   EXPECT_EQ(ParseStakeNumbers(" 5 , 1;2 ;3, 4 "), Set({1, 2, 3, 4, 5}));
   EXPECT_EQ(ParseStakeNumbers(" 5 , 1;2 ;3, 4 ").values[0], 1);
   EXPECT_EQ(ParseStakeNumbers("1;2;3;4;5;6;7;8;9;10;11;12").count, 12);
+  // Blanks separate as a person types them, alone or beside the other separators.
+  EXPECT_EQ(ParseStakeNumbers("3 7 12 25 33"), Set({3, 7, 12, 25, 33}));
+  EXPECT_EQ(ParseStakeNumbers(" 33\t25  12, 7 ;3 "), Set({3, 7, 12, 25, 33}));
+  EXPECT_EQ(ParseStakeNumbers("1 2 3 4 5 6 7 8 9 10 11 12").count, 12);
   for (const char* bad : {"1;2;3;4", "1;2;3;4;37", "1;2;3;4;4", "1;2;x;4;5", "1;2;3;4;5;6;7;8;9;10;11;12;13",
-                          "0;1;2;3;4", "1;;2;3;4;5"}) {
-    EXPECT_EQ(test::ErrorText([&] { ParseStakeNumbers(bad); }), "Введена некорректная комбинация!") << bad;
+                          "0;1;2;3;4", "1;;2;3;4;5", "1 2 3 4", "1 2 3 4 4", "1 2 3 4 5 6 7 8 9 10 11 12 13",
+                          "1 2 3 4 5,", "1 2 3 4 5; ", "", "   ", "1 2 3 4 5x"}) {
+    EXPECT_EQ(test::ErrorText([&] { ParseStakeNumbers(bad); }), kBadStakeNumbers) << bad;
   }
+  EXPECT_EQ(std::string(kBadStakeNumbers).rfind("Введена некорректная комбинация! ", 0), 0u);
 }
 
 TEST_F(StakeStoreTest, AppendForConsecutiveDrawsFollowsTheSeparatorRules) {

@@ -141,7 +141,7 @@ TEST_F(OddsDialogTest, StakeDialogWithoutAStakeSaysSo) {
   d.NumbersField()->setText("1;2;3;4;4");
   EXPECT_FALSE(d.OddsButton()->isEnabled());
   EXPECT_FALSE(d.ShowOdds());
-  EXPECT_EQ(errors, std::vector<std::string>{"Введена некорректная комбинация!"});
+  EXPECT_EQ(errors, std::vector<std::string>{kBadStakeNumbers});
   d.NumbersField()->setText("1;2;3;4;5");
   dialogs.push_back([&](QDialog& odds) {
     opened += qobject_cast<ui::OddsDialog*>(&odds) != nullptr;

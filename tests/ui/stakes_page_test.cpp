@@ -105,7 +105,7 @@ TEST(StakesDialogs, StakeDialogRefusesBadNumbersAndAnEmptyComment) {
     EXPECT_FALSE(d.Accept()) << bad;
   }
   ASSERT_EQ(errors.size(), 4u);
-  EXPECT_EQ(errors[0], "Введена некорректная комбинация!");
+  EXPECT_EQ(errors[0], kBadStakeNumbers) << "the refusal names the form expected";
   d.NumbersField()->setText(" 5 , 1;2 ,3; 4 ");
   d.CommentField()->clear();
   EXPECT_FALSE(d.Accept());
@@ -167,7 +167,7 @@ TEST_F(StakesTest, ManualStakeThroughTheDialogBecomesARow) {
     comment = stake.CommentField()->text();
     stake.NumbersField()->setText("1;2;3;4");  // refused: stays open
     EXPECT_FALSE(stake.Accept());
-    stake.NumbersField()->setText(" 9, 7;8 ,6;10 ");
+    stake.NumbersField()->setText(" 9 7 8 6  10 ");  // blanks separate as well
     stake.DrawField()->setValue(50);
     stake.CommentField()->setText(U("мой"));
     return stake.Accept();
@@ -176,7 +176,7 @@ TEST_F(StakesTest, ManualStakeThroughTheDialogBecomesARow) {
   EXPECT_EQ(proposed, "4;11;17;25;30");
   EXPECT_EQ(comment, U("Ставка \"вручную\""));
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].second, "Введена некорректная комбинация!");
+  EXPECT_EQ(messages[0].second, kBadStakeNumbers);
   ASSERT_EQ(Store().RecordCount(), 1);
   ASSERT_EQ(page->Model()->rowCount(), 1);
   EXPECT_EQ(Cell(0, 0), "50");
