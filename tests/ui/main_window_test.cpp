@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QPushButton>
 #include <chrono>
+#include <map>
 #include <filesystem>
 #include <thread>
 
@@ -54,6 +55,30 @@ void SelectRow(QTableView* view, int row) {
   view->clearSelection();
   view->selectionModel()->select(view->model()->index(row, 0),
                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+// Qt drops a key two enabled shortcuts of one scope share, so no key may be
+// shared: in the window, or among the commands of one list.
+TEST_F(WindowTest, NoTwoCommandsShareAKeyInOneScope) {
+  Open();
+  std::map<std::pair<const QObject*, QString>, std::vector<std::string>> owners;
+  for (const auto& [name, action] : window->Commands().Actions()) {
+    for (const QKeySequence& key : action->shortcuts()) {
+      if (action->shortcutContext() != Qt::WidgetWithChildrenShortcut) {
+        owners[{window.get(), key.toString()}].push_back(name);
+        continue;
+      }
+      // A list's own key acts only where it is added besides the window.
+      for (const QObject* where : action->associatedObjects())
+        if (where != window.get()) owners[{where, key.toString()}].push_back(name);
+    }
+  }
+  ASSERT_FALSE(owners.empty());
+  for (const auto& [scope, names] : owners) {
+    std::string all;
+    for (const auto& n : names) all += n + " ";
+    EXPECT_EQ(names.size(), 1u) << scope.second.toStdString() << ": " << all;
+  }
 }
 
 TEST_F(WindowTest, EveryCommandOfTheTableIsBoundByItsPageOrMarkedForALaterOne) {
