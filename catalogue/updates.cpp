@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "core/cp1251.h"
 #include "core/env.h"
 #include "core/errors.h"
 #include "core/http.h"
@@ -26,22 +27,6 @@ std::optional<std::vector<int>> VersionNumbers(std::string_view text) {
   return numbers;
 }
 
-// Whole sequences of 2 to 4 bytes, no overlong forms, no surrogates.
-bool WellFormedUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    if (n == 0 || i + n > text.size()) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    const unsigned char d = n > 1 ? static_cast<unsigned char>(text[i + 1]) : 0;
-    if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F))
-      return false;
-    i += n;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<int> CompareVersions(std::string_view a, std::string_view b) {
@@ -62,7 +47,7 @@ std::string FormatVersionAnswer(const VersionAnnouncement& announcement) {
 
 VersionAnnouncement ParseVersionAnswer(std::string_view body) {
   const Error broken("Сервер обновлений прислал непонятный ответ");
-  if (body.size() > kMaxVersionAnswer || !WellFormedUtf8(body)) throw broken;
+  if (body.size() > kMaxVersionAnswer || !IsWellFormedUtf8(body)) throw broken;
   const size_t end = body.find('\n');
   std::string_view first = TrimView(body.substr(0, end));
   if (first.substr(0, sizeof kVersionLabel - 1) != kVersionLabel) throw broken;

@@ -89,6 +89,21 @@ const CaseTables& Cases() {
 uint8_t UpperCp1251(uint8_t byte) { return Cases().upper[byte]; }
 uint8_t LowerCp1251(uint8_t byte) { return Cases().lower[byte]; }
 
+bool IsWellFormedUtf8(std::string_view text) {
+  static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    uint32_t cp = 0;
+    const size_t len = DecodeUtf8(text, i, cp);
+    if (len == 0 || cp < kLeast[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
+    i += len;
+  }
+  return true;
+}
+
 uint32_t NextCp1251Unit(std::string_view text, size_t& i) {
   const auto c = static_cast<unsigned char>(text[i]);
   if (c < 0x80) {

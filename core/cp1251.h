@@ -16,6 +16,10 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 // taken as cp1251 bytes, so text that was never valid UTF-8 is kept as is.
 std::string Utf8ToCp1251(std::string_view text);
 
+// Whole UTF-8 sequences in their shortest forms, no surrogates, nothing past
+// U+10FFFF: text that may be shown as it is.
+bool IsWellFormedUtf8(std::string_view text);
+
 // The character of UTF-8 text at i as a cp1251 byte (0..255), or 0x100 plus
 // its code point when cp1251 has no such character; i moves past it.
 // Malformed bytes count as cp1251 bytes, as Utf8ToCp1251 takes them.

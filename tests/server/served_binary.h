@@ -114,6 +114,24 @@ class ServerProcess {
   int port_ = 0;
 };
 
+// A socket bound to a free port of 127.0.0.1, its port in `port`; -1 on
+// failure. Listening, it takes connections into its backlog and never answers.
+inline int BoundLoopbackSocket(int& port, bool listening) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+  socklen_t size = sizeof a;
+  port = 0;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || (listening && ::listen(fd, 8) != 0) ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
 // A TCP connection to 127.0.0.1:port from the loopback address `from`; -1 on failure.
 inline int ConnectFrom(const char* from, int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

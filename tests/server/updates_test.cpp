@@ -21,15 +21,9 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 
 // A port of the loopback that refuses connections: bound once, then let go.
 int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-  socklen_t size = sizeof a;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-  ::close(fd);
-  return ntohs(a.sin_port);
+  int port = 0;
+  ::close(BoundLoopbackSocket(port, false));
+  return port;
 }
 
 TEST(Updates, VersionsCompareNumberByNumber) {
@@ -113,15 +107,10 @@ TEST(Updates, TheServerAnnouncesAndTheCheckTellsNewerSameAndFailed) {
 
 TEST(Updates, ASilentServerFailsTheCheckInItsTimeOrWhenCancelled) {
   // Connections are taken into the backlog and never answered.
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-  socklen_t size = sizeof a;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(fd, 8), 0);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+  int port = 0;
+  const int fd = BoundLoopbackSocket(port, true);
+  ASSERT_GE(fd, 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(port);
 
   auto start = Clock::now();
   const UpdateCheck slow = CheckForUpdate(url, "1.0", 1000);

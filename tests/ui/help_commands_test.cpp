@@ -11,6 +11,7 @@
 #include "core/config.h"
 #include "core/download.h"
 #include "core/version.h"
+#include "server/served_binary.h"
 #include "window_fixture.h"
 
 namespace px::test {
@@ -40,15 +41,9 @@ class HelpCommandsTest : public WindowTest {
   }
   // A listening port that takes connections and never answers them.
   int SilentPort() {
-    silent_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    socklen_t size = sizeof a;
-    ::bind(silent_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(silent_, 8);
-    ::getsockname(silent_, reinterpret_cast<sockaddr*>(&a), &size);
-    return ntohs(a.sin_port);
+    int port = 0;
+    silent_ = BoundLoopbackSocket(port, true);
+    return port;
   }
   ~HelpCommandsTest() override {
     if (silent_ >= 0) ::close(silent_);

@@ -62,6 +62,11 @@ class ReachTest : public WindowTest {
   }
 
   ui::StatsPage& Stats() { return *window->Stats(); }
+  ui::ScenarioTab* ScenarioTabOf() const {
+    for (int i = 0; i < window->MainPages()->count(); ++i)
+      if (auto* t = qobject_cast<ui::ScenarioTab*>(window->MainPages()->widget(i))) return t;
+    return nullptr;
+  }
 
   void ComputeNums(int length) {
     ASSERT_TRUE(Stats().SelectMethod("NUMS"));
@@ -354,9 +359,7 @@ TEST_F(ReachTest, TheDownloadAtStartChoicesAreOneGroup) {
 
 TEST_F(ReachTest, TheScenarioRunsFromItsButtonsAndTellsItsLinesInWords) {
   OpenDemo();
-  ui::ScenarioTab* tab = nullptr;
-  for (int i = 0; i < window->MainPages()->count(); ++i)
-    if (auto* t = qobject_cast<ui::ScenarioTab*>(window->MainPages()->widget(i))) tab = t;
+  ui::ScenarioTab* tab = ScenarioTabOf();
   ASSERT_NE(tab, nullptr);
   const char* runs[] = {"ScriptRun", "ScriptTest", "ScriptStop"};
   const char* captions[] = {"Прогноз", "Тест", "Стоп"};
@@ -428,9 +431,7 @@ TEST_F(ReachTest, AFilterThatEmptiesTheListSaysSoAndUndoBringsItBack) {
 
 TEST_F(ReachTest, BothEnterKeysWithCtrlEditTheScenarioLine) {
   OpenDemo();
-  ui::ScenarioTab* tab = nullptr;
-  for (int i = 0; i < window->MainPages()->count(); ++i)
-    if (auto* t = qobject_cast<ui::ScenarioTab*>(window->MainPages()->widget(i))) tab = t;
+  ui::ScenarioTab* tab = ScenarioTabOf();
   ASSERT_NE(tab, nullptr);
   window->MainPages()->setCurrentWidget(tab);
   QApplication::setActiveWindow(window.get());
