@@ -31,12 +31,19 @@ namespace {
 
 struct Times {
   double wall = 0, cpu = 0;
+  long faults = 0;  // minor page faults: fresh memory touched
 };
 
 double CpuSeconds(int who) {
   rusage u{};
   getrusage(who, &u);
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+long Faults(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return u.ru_minflt;
 }
 
 double Now() {
@@ -65,8 +72,9 @@ Times Tool(const fs::path& dir, int draws) {
                               "' test --count " + std::to_string(draws) + " --seed 1 '" +
                               (dir / "scenario.lsc").string() + "' >/dev/null";
   const double cpu0 = CpuSeconds(RUSAGE_CHILDREN), t0 = Now();
+  const long faults0 = Faults(RUSAGE_CHILDREN);
   const int rc = std::system(command.c_str());
-  Times t{Now() - t0, CpuSeconds(RUSAGE_CHILDREN) - cpu0};
+  Times t{Now() - t0, CpuSeconds(RUSAGE_CHILDREN) - cpu0, Faults(RUSAGE_CHILDREN) - faults0};
   if (rc != 0) std::fprintf(stderr, "the tool failed: %d\n", rc);
   return t;
 }
@@ -88,9 +96,10 @@ Times Window(const fs::path& dir, int draws) {
   QApplication::processEvents();
   window.Frame().SetRunSeed(1);
   const double cpu0 = CpuSeconds(RUSAGE_SELF), t0 = Now();
+  const long faults0 = Faults(RUSAGE_SELF);
   if (!window.Trigger("ScriptTest")) std::fprintf(stderr, "the window did not start the test\n");
   QApplication::processEvents();
-  Times t{Now() - t0, CpuSeconds(RUSAGE_SELF) - cpu0};
+  Times t{Now() - t0, CpuSeconds(RUSAGE_SELF) - cpu0, Faults(RUSAGE_SELF) - faults0};
   window.close();
   return t;
 }
@@ -109,7 +118,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const fs::path base = fs::temp_directory_path() / ("pentalux_window_run_" + std::to_string(::getpid()));
   std::vector<double> toolWall, toolCpu, winWall, winCpu;
-  std::printf("run\ttool_wall_s\ttool_cpu_s\twindow_wall_s\twindow_cpu_s\n");
+  std::printf("run\ttool_wall_s\ttool_cpu_s\twindow_wall_s\twindow_cpu_s\ttool_faults\twindow_faults\n");
   for (int r = 1; r <= runs; ++r) {
     const Times t = Tool(base / "tool", draws);
     const Times w = Window(base / "window", draws);
@@ -117,7 +126,7 @@ int main(int argc, char** argv) {
     toolCpu.push_back(t.cpu);
     winWall.push_back(w.wall);
     winCpu.push_back(w.cpu);
-    std::printf("%d\t%.2f\t%.2f\t%.2f\t%.2f\n", r, t.wall, t.cpu, w.wall, w.cpu);
+    std::printf("%d\t%.2f\t%.2f\t%.2f\t%.2f\t%ld\t%ld\n", r, t.wall, t.cpu, w.wall, w.cpu, t.faults, w.faults);
     std::fflush(stdout);
   }
   std::printf("median\t%.2f\t%.2f\t%.2f\t%.2f\n", Median(toolWall), Median(toolCpu), Median(winWall), Median(winCpu));

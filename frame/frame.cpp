@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "core/csv.h"
 #include "core/dates.h"
@@ -332,8 +333,10 @@ void TTemplateMain::SetDrawsOffset(int offset) {
   if (offset == offset_) return;
   offset_ = offset;
   RefreshStatus();
+  // A test moves the offset at every pass; the list, like the other views,
+  // follows once at the end: reloading it each time repainted half the window.
+  drawsStale_ = true;
   RefreshViews(false);
-  host_.Refresh(View::DrawsList);
 }
 
 void TTemplateMain::RefreshStatus() {
@@ -348,6 +351,7 @@ void TTemplateMain::AddView(std::function<void(bool)> refresh) { views_.push_bac
 void TTemplateMain::RefreshViews(bool force) {
   // A test moves the offset at every pass: the views follow once, at the end.
   if (ViewsSuspended()) return;
+  if (std::exchange(drawsStale_, false)) host_.Refresh(View::DrawsList);
   for (auto& v : views_) v(force);
 }
 

@@ -360,6 +360,7 @@ class TTemplateMain {
   std::array<MatchProbability, 6> matchTable_{};
   std::vector<std::function<void(bool)>> views_;
   int offset_ = -1;
+  bool drawsStale_ = false;  // the offset moved while the views were held
   int busy_ = 0;
   std::unique_ptr<StakeStore> stakes_;
   std::unique_ptr<Ratings> ratings_;

@@ -136,7 +136,7 @@ RunResult ScenarioRunner::Run(const std::vector<std::string>& lines, int testCou
     log_.Start();
     Write(kStartLine);
   }
-  status_ = RunStatus{testCount > 0 ? 0 : 1, 0, 0, kRunning};
+  status_ = RunStatus{testCount > 0 ? 0 : 1, 0, 0, kRunning, std::max(testCount, 0)};
   selector_.assign(size_t(ctx_.registry.Count()), std::string());
   for (const MethodListItem& item : MethodList(ctx_.registry, false)) selector_[size_t(item.method)] = item.text;
   if (ctx_.observer) ctx_.observer->RunningChanged(true);
@@ -172,7 +172,14 @@ RunResult ScenarioRunner::Run(const std::vector<std::string>& lines, int testCou
     Fail(e.what());
   }
   if (ctx_.ratings) Report(ctx_.host, ctx_.ratings->EndRun());
-  if (!control_.stopping_ || testCount > 0) status_.text = "Сценарий завершен!";
+  // A stopped test leaves the offset where it stopped: the text says so.
+  if (!control_.stopping_)
+    status_.text = "Сценарий завершен!";
+  else if (testCount > 0)
+    status_.text = Fmt("Тест остановлен на цикле %d из %d, смещение осталось %d", status_.cycle, testCount,
+                       ctx_.offset());
+  else
+    status_.text = "Сценарий остановлен!";
   result_.stopped = control_.stopping_;
   result_.stakes = status_.stakes;
   status_.cycle = 0;

@@ -53,6 +53,7 @@ struct RunStatus {
   int line = 0;
   int stakes = 0;
   std::string text;
+  int cycles = 0;  // the passes a test makes in all; 0 for a forecast
 };
 
 // What a face does for a run. Every method has a harmless default.

@@ -367,7 +367,10 @@ void MainWindow::UpdateActions() {
   // Tabs follow their settings.
   const bool tabs[] = {true, s.TabGraphs, s.TabCard, s.TabLayout, s.TabWeek, true, true, s.TabTables,
                        systems && s.SystemsEnabled, true};
-  for (int i = 0; i < pcMain_->count() && i < 10; ++i) pcMain_->setTabVisible(i, tabs[i]);
+  // Qt lays out and repaints the whole tab widget at every setTabVisible,
+  // even an unchanged one; this runs at every selection change.
+  for (int i = 0; i < pcMain_->count() && i < 10; ++i)
+    if (pcMain_->isTabVisible(i) != tabs[i]) pcMain_->setTabVisible(i, tabs[i]);
 }
 
 void MainWindow::BindCommands() {
@@ -604,10 +607,10 @@ void MainWindow::ProcessEvents() {
   // reach it; everything else is disabled while it runs.
   if (frame_->ScenarioRunning()) {
     // A run updates its status thousands of times a second; painting the
-    // window as often cost more than the run. A pump every 50 ms still shows
+    // window as often cost more than the run. A pump every 100 ms still shows
     // every count as it grows and lets "Стоп" in at once.
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastRunPump_ < std::chrono::milliseconds(50)) return;
+    if (now - lastRunPump_ < std::chrono::milliseconds(100)) return;
     lastRunPump_ = now;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return;

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -119,6 +120,14 @@ ScenarioPage::ScenarioPage(TTemplateMain& frame, PageContext& context, Scenario&
       panel->setMinimumWidth(100);
     else
       panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (i + 1 == panels_.size()) {
+      progress_ = new QProgressBar(this);
+      progress_->setObjectName("ScenarioProgress");
+      progress_->setTextVisible(true);
+      progress_->setMinimumWidth(fontMetrics().horizontalAdvance(U("0000 из 0000, осталось 00:00:00")) + 24);
+      progress_->hide();
+      status->addWidget(progress_);
+    }
     status->addWidget(panel, i + 1 < panels_.size() ? 0 : 1);
     panels_[i] = panel;
   }
@@ -150,6 +159,16 @@ void ScenarioPage::SetPanel(int i, const QString& text) {
   panels_[size_t(i)]->setText(text);
   if (size_t(i) + 1 == panels_.size()) panels_[size_t(i)]->setToolTip(text);
 }
+
+void ScenarioPage::ShowProgress(int value, int total, const QString& text) {
+  if (progress_->maximum() != total) progress_->setRange(0, total);
+  progress_->setValue(value);
+  // The format is the text itself: it carries the time left, which QProgressBar cannot.
+  if (progress_->format() != text) progress_->setFormat(text);
+  progress_->show();
+}
+
+void ScenarioPage::HideProgress() { progress_->hide(); }
 
 std::optional<std::string> ScenarioPage::Choose(bool save) {
   Host& host = context_.GetHost();

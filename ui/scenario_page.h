@@ -14,6 +14,7 @@
 #include <vector>
 
 class QLabel;
+class QProgressBar;
 class QTableView;
 
 namespace px {
@@ -101,6 +102,11 @@ class ScenarioPage final : public QWidget {
   // 4 free text; the run fills 1..4.
   QLabel* Panel(int i) const { return panels_[size_t(i)]; }
   void SetPanel(int i, const QString& text);
+  // A test's progress beside the counters, "43 из 300, осталось 1:12";
+  // hidden when no test runs.
+  void ShowProgress(int value, int total, const QString& text);
+  void HideProgress();
+  QProgressBar* Progress() const { return progress_; }
 
   QTableView* Table() const { return view_; }
   ScenarioModel* Model() const { return model_; }
@@ -119,6 +125,7 @@ class ScenarioPage final : public QWidget {
   ScenarioModel* model_;
   QTableView* view_;
   std::array<QLabel*, 5> panels_{};
+  QProgressBar* progress_ = nullptr;
 };
 
 }  // namespace px::ui

@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "frame/frame.h"
 #include "ui/desktop.h"
@@ -68,13 +69,53 @@ int TestCountDialog::Count() const {
 
 // ---- RunView
 
+namespace {
+
+constexpr auto kStakesEvery = std::chrono::milliseconds(250);
+constexpr auto kStatusEvery = std::chrono::milliseconds(40);
+
+QString Duration(double seconds) {
+  const long long s = std::llround(std::max(seconds, 0.0));
+  const QString mmss = QStringLiteral("%1:%2").arg(s / 60 % 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+  if (s < 3600) return mmss;
+  return QStringLiteral("%1:%2:%3").arg(s / 3600).arg(s / 60 % 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+QString RunProgressText(int cycle, int total, double doneSeconds) {
+  QString text = U("%1 из %2").arg(cycle).arg(total);
+  const int done = cycle - 1;
+  if (done >= 1 && cycle <= total) text += U(", осталось %1").arg(Duration(doneSeconds / done * (total - done)));
+  return text;
+}
+
 void RunView::Status(const RunStatus& status) {
+  const auto now = std::chrono::steady_clock::now();
+  const bool newCycle = status.cycle != shownCycle_;
+  if (newCycle) {
+    shownCycle_ = status.cycle;
+    doneSeconds_ = std::chrono::duration<double>(now - started_).count();
+  }
+  status_ = status;
+  statusPending_ = true;
+  // The window paints a few times a second; setting its labels at every
+  // stake only relaid them out. A new cycle shows at once.
+  if (running_ && !newCycle && now - lastStatus_ < kStatusEvery) return;
+  lastStatus_ = now;
+  FlushStatus();
+}
+
+void RunView::FlushStatus() {
   ScenarioPage* page = pages_.script.Page();
-  if (!page) return;
-  page->SetPanel(1, U("Цикл: %1").arg(status.cycle));
-  page->SetPanel(2, U("Строка: %1").arg(status.line));
-  page->SetPanel(3, U("Ставок: %1").arg(status.stakes));
-  page->SetPanel(4, QString::fromStdString(context_.Frame().Texts().Translate(status.text)));
+  if (!statusPending_ || !page) return;
+  statusPending_ = false;
+  if (running_ && status_.cycles > 0)
+    page->ShowProgress(status_.cycle, status_.cycles, RunProgressText(status_.cycle, status_.cycles, doneSeconds_));
+  page->SetPanel(1, U("Цикл: %1").arg(status_.cycle));
+  page->SetPanel(2, U("Строка: %1").arg(status_.line));
+  page->SetPanel(3, U("Ставок: %1").arg(status_.stakes));
+  page->SetPanel(4, QString::fromStdString(context_.Frame().Texts().Translate(status_.text)));
 }
 
 void RunView::SelectLine(int index) {
@@ -82,8 +123,22 @@ void RunView::SelectLine(int index) {
 }
 
 void RunView::RefreshStakes(bool refreshRows, bool moveToLast) {
+  pendingRows_ = pendingRows_ || refreshRows;
+  pendingMove_ = pendingMove_ || moveToLast;
+  stakesPending_ = true;
+  const auto now = std::chrono::steady_clock::now();
+  if (running_ && now - lastStakes_ < kStakesEvery) return;
+  lastStakes_ = now;
+  FlushStakes();
+}
+
+void RunView::FlushStakes() {
+  if (!stakesPending_) return;
+  stakesPending_ = false;
+  const bool rows = pendingRows_, move = pendingMove_;
+  pendingRows_ = pendingMove_ = false;
   // The page also writes the stakes panel of the status bar.
-  pages_.stakes.RefreshView(refreshRows, moveToLast);
+  pages_.stakes.RefreshView(rows, move);
 }
 
 void RunView::EnablePages(bool on) {
@@ -98,11 +153,18 @@ void RunView::EnablePages(bool on) {
 }
 
 void RunView::RunningChanged(bool running) {
+  running_ = running;
   if (running) {
     method_ = -1;
     length_ = 0;
+    started_ = lastStakes_ = lastStatus_ = std::chrono::steady_clock::now();
+    shownCycle_ = -1;
+    doneSeconds_ = 0;
     EnablePages(false);
   } else {
+    FlushStatus();
+    FlushStakes();
+    if (ScenarioPage* page = pages_.script.Page()) page->HideProgress();
     EnablePages(true);
     // Shown when the frame refreshes the views after the run.
     if (method_ >= 0) pages_.stats.ShowMethod(method_, length_);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
+#include <chrono>
 
 #include "scenario/run.h"
 
@@ -44,6 +46,10 @@ struct RunPages {
 // Follows a run on the window: the scenario page's status bar and line, the
 // stakes page, the pages a run must not be disturbed on, and afterwards the
 // statistic the run used last.
+// "43 из 300, осталось 1:12": a test at `cycle` of `total`, with the time
+// left from what the passes before it took (none known in the first).
+QString RunProgressText(int cycle, int total, double doneSeconds);
+
 class RunView final : public RunObserver {
  public:
   RunView(PageContext& context, const RunPages& pages) : context_(context), pages_(pages) {}
@@ -57,11 +63,27 @@ class RunView final : public RunObserver {
 
  private:
   void EnablePages(bool on);
+  void FlushStakes();
+  void FlushStatus();
 
   PageContext& context_;
   RunPages pages_;
   int method_ = -1;
   int length_ = 0;
+  bool running_ = false;
+  std::chrono::steady_clock::time_point started_;
+  // The last status, shown at most every few tens of milliseconds.
+  RunStatus status_;
+  bool statusPending_ = false;
+  std::chrono::steady_clock::time_point lastStatus_;
+  int shownCycle_ = -1;
+  double doneSeconds_ = 0;  // what the cycles before the shown one took
+  // The stakes list follows a run a few times a second: resizing and
+  // scrolling it at every stake cost a third of the run.
+  std::chrono::steady_clock::time_point lastStakes_;
+  bool stakesPending_ = false;
+  bool pendingRows_ = false;
+  bool pendingMove_ = false;
 };
 
 }  // namespace px::ui

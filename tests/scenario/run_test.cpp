@@ -219,6 +219,8 @@ TEST_F(ScenarioRunTest, StopModeStakesASingleCombinationAndStopsOnMore) {
   EXPECT_TRUE(stopped.stopped);
   EXPECT_FALSE(stopped.failed);
   EXPECT_TRUE(Stakes().empty());
+  EXPECT_EQ(observer.statuses.back().text, "Сценарий остановлен!");
+  EXPECT_EQ(observer.statuses.back().cycles, 0);
   ASSERT_EQ(host.warnings.size(), 1u);
   EXPECT_EQ(host.warnings[0],
             "Выполнение сценария прервано, т.к. после применения всех фильтров в списке комбинаций их осталось более "
@@ -336,6 +338,10 @@ TEST_F(ScenarioRunTest, TestRunsOffsetsDownToOneAndRestoresTheOffset) {
   EXPECT_EQ(offsets, (std::vector<int>{5, 4}));
   EXPECT_EQ(offset, 4);
   EXPECT_EQ(Stakes().size(), 2u);
+  // Every status of a test carries its total; the last one says where it stopped.
+  ASSERT_FALSE(observer.statuses.empty());
+  for (const RunStatus& s : observer.statuses) EXPECT_EQ(s.cycles, 5);
+  EXPECT_EQ(observer.statuses.back().text, "Тест остановлен на цикле 3 из 5, смещение осталось 4");
 }
 
 TEST_F(ScenarioRunTest, NewOnlyAddsNothingTheSecondTime) {

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -16,6 +17,7 @@
 #include "support/frame_access.h"
 #include "core/archive.h"
 #include "core/ini.h"
+#include "core/text.h"
 #include "frame/frame.h"
 #include "stats/stat_table.h"
 #include "support/draws.h"
@@ -304,6 +306,15 @@ TEST_F(ScriptRunTest, TestAsksForTheCountAndPutsTheOffsetBack) {
   EXPECT_EQ(F().DrawsOffset(), 3);
 }
 
+TEST(RunProgressTextTest, ShowsThePassTheTotalAndTheTimeLeftFromThePassesDone) {
+  EXPECT_EQ(S(ui::RunProgressText(0, 300, 0)), "0 из 300");
+  EXPECT_EQ(S(ui::RunProgressText(1, 300, 5)), "1 из 300");  // nothing done yet: no guess
+  // 42 passes took 42 s: the 258 left take 4:18.
+  EXPECT_EQ(S(ui::RunProgressText(43, 300, 42)), "43 из 300, осталось 4:18");
+  EXPECT_EQ(S(ui::RunProgressText(2, 5000, 10)), "2 из 5000, осталось 13:53:10");
+  EXPECT_EQ(S(ui::RunProgressText(300, 300, 299)), "300 из 300, осталось 0:01");
+}
+
 TEST_F(ScriptRunTest, TestCountIsClampedIntoTheArchive) {
   ui::TestCountDialog small(4);
   EXPECT_EQ(small.CountField()->maximum(), 4);
@@ -321,9 +332,13 @@ TEST_F(ScriptRunTest, StopDuringATestEndsItEarly) {
   const long double level = F().Config().data.Level;
   AnswerTestCount(20);
   RunningState running;
+  QString progressDuring;
+  bool progressShown = false;
   // In the second pass the first has used its table.
   TriggerWhen("ScriptTest", [&] { return Cycle() >= 2; }, [&] {
     Capture(running);
+    progressShown = !window->Script()->Progress()->isHidden();  // the page itself may be out of sight
+    progressDuring = window->Script()->Progress()->text();
     answers.push_back(true);
     EXPECT_TRUE(window->Trigger("ScriptStop"));
     window->UpdateActions();
@@ -353,6 +368,14 @@ TEST_F(ScriptRunTest, StopDuringATestEndsItEarly) {
   EXPECT_LE(F().DrawsOffset(), 21 - cycles);
   EXPECT_GT(F().DrawsOffset(), 0);
   EXPECT_EQ(window->OffsetField()->value(), F().DrawsOffset());
+  // The bar showed the pass and the total, with the time left once a pass was done.
+  EXPECT_TRUE(progressShown);
+  EXPECT_TRUE(progressDuring.contains(U(" из 20, осталось "))) << S(progressDuring);
+  EXPECT_TRUE(window->Script()->Progress()->isHidden());
+  // The free text says the test was stopped, and where the offset stayed.
+  EXPECT_TRUE(S(window->Script()->Panel(4)->text()).rfind("Тест остановлен на цикле ", 0) == 0);
+  EXPECT_TRUE(S(window->Script()->Panel(4)->text()).find(Fmt(" из 20, смещение осталось %d", F().DrawsOffset())) !=
+              std::string::npos);
   EXPECT_TRUE(PagesEnabled());
   ExpectStatsOrderKept();
   EXPECT_EQ(window->Stats()->SelectedMethod(), nums);
