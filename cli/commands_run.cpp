@@ -32,6 +32,7 @@ struct RunArgs {
   std::optional<uint64_t> seed;
   bool log = false;
   std::string lines;  // "A-B": only these scenario lines
+  bool replace = false;  // a test deletes the stakes it would make again first
 };
 
 struct EvaluateArgs {
@@ -111,6 +112,19 @@ void RunScenario(Context& ctx, const RunArgs& a) {
   frame.PrepareCombinations();
   frame.GenerateStartList();
   frame.SetDrawsOffset(a.offset);
+  if (a.test) {
+    // The window asks; the tool does what it was told, and says what it found.
+    const int64_t repeated = frame.RepeatedStakes(lines, a.count);
+    if (repeated > 0 && a.replace) {
+      if (!frame.DeleteRepeatedStakes(lines, a.count)) throw CommandExit(1, "");
+      host.ShowInfo(Fmt("Удалено прежних ставок этих строк на тиражах теста: %lld; рейтинг пересчитан.",
+                    static_cast<long long>(repeated)));
+    } else if (repeated > 0) {
+      host.ShowWarning(Fmt("На тиражах теста уже есть %lld %s этих строк: тест добавит их ещё раз (--replace удалит "
+                    "прежние).",
+                    static_cast<long long>(repeated), RussianPlural(repeated, "ставка", "ставки", "ставок")));
+    }
+  }
 
   PrintRow(ctx.out, {"Тираж", "Ставка", "Комментарий"});
   StakePrinter printer(ctx.out, host);
@@ -207,6 +221,8 @@ void RegisterRunCommands(CLI::App& app, Action& chosen) {
   test->add_option("--seed", t->seed, "Начальное значение случайного выбора");
   test->add_flag("--log", t->log, "Записать журнал выполнения сценария");
   test->add_option("--lines", t->lines, "Только строки сценария A-B (номера с 1)");
+  test->add_flag("--replace", t->replace,
+                 "Удалить прежние ставки этих строк на тиражах теста (рейтинг пересчитывается)");
   t->test = true;
   test->callback([&chosen, t] { chosen = [t](Context& c) { RunScenario(c, *t); }; });
 

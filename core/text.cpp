@@ -181,4 +181,12 @@ std::vector<std::string> SplitAny(std::string_view text, std::string_view separa
   return out;
 }
 
+const char* RussianPlural(int64_t n, const char* one, const char* few, const char* many) {
+  const int64_t tens = (n < 0 ? -(n % 100) : n % 100), last = tens % 10;
+  if (tens >= 11 && tens <= 14) return many;
+  if (last == 1) return one;
+  if (last >= 2 && last <= 4) return few;
+  return many;
+}
+
 }  // namespace px

@@ -12,6 +12,9 @@ namespace px {
 
 // printf-style formatting into a std::string.
 std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The Russian word for n things: one ("метод") for 1, 21, 101...; few
+// ("метода") for 2-4, 22-24...; many ("методов") for the rest, 11-14 too.
+const char* RussianPlural(int64_t n, const char* one, const char* few, const char* many);
 
 // Removes blanks and control characters (bytes 0..32) at both ends.
 std::string_view TrimView(std::string_view text);

@@ -97,6 +97,11 @@ class TTemplateMain {
   // Grid rows first..last (row r is record r - 1).
   bool StakesDeleteRows(int64_t first, int64_t last);
   bool StakesDeleteWhere(MatchComparison comparison, int value);
+  // The stakes a test of `lines` over the last testCount draws would make
+  // again: theirs, on the draws it stakes (see IsStakeOfLines).
+  int64_t RepeatedStakes(const std::vector<std::string>& lines, int testCount) const;
+  // Deletes them and rebuilds the rating from what is left.
+  bool DeleteRepeatedStakes(const std::vector<std::string>& lines, int testCount);
   void StakesClear();
   // Who hears of every change the rating view must show; returns the one
   // heard before.

@@ -15,6 +15,7 @@
 #include "core/form_settings.h"
 #include "core/text.h"
 #include "scenario/scenario_line.h"
+#include "scenario/variants.h"
 #include "stakes/baseline.h"
 #include "stakes/odds.h"
 #include "stakes/stake_store.h"
@@ -243,6 +244,14 @@ std::vector<EvaluationRow> ParseEvaluationTable(std::string_view text) {
   }
   if (!titled) throw Error("Это не таблица оценки сценария: заголовок не совпадает!");
   return rows;
+}
+
+bool IsStakeOfLines(const StakeRecord& r, const std::vector<std::string>& lines) {
+  if (r.kind != uint8_t(StakeKind::Scenario)) return false;
+  const std::optional<StakeCommentParts> c = ParseStakeComment(r.comment);
+  if (!c || c->line < 1 || size_t(c->line) > lines.size()) return false;
+  const std::string& line = lines[size_t(c->line - 1)];
+  return !IsSeparatorLine(line) && Trim(ParseLineText(line).comment) == c->comment;
 }
 
 std::vector<LineEvaluation> CollectLines(StakeStore& store, int64_t from, const std::vector<std::string>& lines,

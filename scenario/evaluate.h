@@ -77,6 +77,11 @@ std::string PText(long double p);
 // Sums, line by line, the stakes of `store` from record `from` on. Every
 // non-empty line of `lines` in first..last (1-based) gets a row, also one
 // that made no stake. An unchecked stake counts its cost and wins nothing.
+// Whether a run of `lines` made r: a scenario stake whose comment names one
+// of the lines by its number and its comment. A second test over the same
+// draws would make its stakes again.
+bool IsStakeOfLines(const StakeRecord& r, const std::vector<std::string>& lines);
+
 std::vector<LineEvaluation> CollectLines(StakeStore& store, int64_t from, const std::vector<std::string>& lines,
                                          int first, int last, const TConfigData& config);
 // Adds the expectation and, for count > 0, `count` random portfolios to each line.

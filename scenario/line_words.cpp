@@ -95,26 +95,12 @@ std::string LineInWords(const ScenarioLine& line, const TStatList& registry) {
 }
 
 std::string StakeCommentInWords(std::string_view comment, const TStatList& registry) {
-  // "LL.VVV:" (either number may be longer), then the comment, then " @ " and the description.
-  size_t i = 0;
-  auto digits = [&] {
-    const size_t from = i;
-    while (i < comment.size() && comment[i] >= '0' && comment[i] <= '9') ++i;
-    return std::string(comment.substr(from, i - from));
-  };
-  const std::string line = digits();
-  if (line.empty() || i >= comment.size() || comment[i++] != '.') return {};
-  const std::string variant = digits();
-  if (variant.empty() || i >= comment.size() || comment[i++] != ':') return {};
-  // The user's comment may hold " @ " too; the description never does.
-  const size_t at = comment.rfind(" @ ");
-  if (at == std::string_view::npos || at < i) return {};
-  std::vector<std::string> parts = {Fmt("Строка сценария %d, вариант фильтров %d", std::atoi(line.c_str()),
-                                        std::atoi(variant.c_str()))};
-  const std::string text = Trim(comment.substr(i, at - i));
-  if (!text.empty()) parts.push_back(text);
+  const std::optional<StakeCommentParts> c = ParseStakeComment(comment);
+  if (!c) return {};
+  std::vector<std::string> parts = {Fmt("Строка сценария %d, вариант фильтров %d", c->line, c->variant)};
+  if (!c->comment.empty()) parts.push_back(c->comment);
   // No piece of a description holds a "+".
-  std::vector<std::string> pieces = SplitAny(comment.substr(at + 3), "+", true);
+  std::vector<std::string> pieces = SplitAny(c->description, "+", true);
   for (std::string& piece : pieces) piece = Trim(piece);
   if (pieces.empty()) return {};
   parts.push_back(OptionsSummary(ParseOptions(pieces[0])));

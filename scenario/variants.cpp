@@ -162,6 +162,30 @@ std::string StakeComment(int line, int variant, const std::string& comment, cons
   return text;
 }
 
+std::optional<StakeCommentParts> ParseStakeComment(std::string_view text) {
+  // Either number may be longer than its usual width.
+  size_t i = 0;
+  auto number = [&]() -> std::optional<int> {
+    const size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - from < 9) ++i;
+    if (i == from) return std::nullopt;
+    return ParseInt32(text.substr(from, i - from));
+  };
+  StakeCommentParts parts;
+  const auto line = number();
+  if (!line || i >= text.size() || text[i++] != '.') return std::nullopt;
+  const auto variant = number();
+  if (!variant || i >= text.size() || text[i++] != ':') return std::nullopt;
+  // The user's comment may hold " @ " too; the description never does.
+  const size_t at = text.rfind(" @ ");
+  if (at == std::string_view::npos || at < i) return std::nullopt;
+  parts.line = *line;
+  parts.variant = *variant;
+  parts.comment = Trim(text.substr(i, at - i));
+  parts.description = std::string(text.substr(at + 3));
+  return parts;
+}
+
 RowCondition::RowCondition(ConditionMode mode, const std::string& value) : mode_(mode) {
   if (auto v = ParseInt64(value)) {
     number_ = *v;

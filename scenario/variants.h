@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scenario/filter_item.h"
@@ -78,6 +79,15 @@ std::string VariantText(const LineVariants& lv, const TFilterVar& v);
 std::string OptionsDescription(const ScenarioOptions& o);
 // "%.2d.%.3d: comment @ description", cut to 255 characters.
 std::string StakeComment(int line, int variant, const std::string& comment, const std::string& description);
+
+// A stake comment read back: "LL.VVV: comment @ description".
+struct StakeCommentParts {
+  int line = 0;
+  int variant = 0;
+  std::string comment;  // trimmed; may be empty
+  std::string description;
+};
+std::optional<StakeCommentParts> ParseStakeComment(std::string_view text);
 
 // A condition prepared for a walk: the value parsed once. A row is judged
 // by the numbers of its cells, exactly as reading their texts would judge it.

@@ -657,6 +657,21 @@ Status StakeStore::DeleteWhere(MatchComparison comparison, int value) {
   });
 }
 
+Status StakeStore::DeleteStakesIf(const std::function<bool(const StakeRecord&)>& drop) {
+  if (ReadOnly()) return Status::Failed(kDeleteError, kReadOnly);
+  bool afterStake = false;
+  return Rewrite([&drop, &afterStake](int64_t, const StakeRecord& r) {
+    if (r.kind == static_cast<uint8_t>(StakeKind::Separator)) {
+      const bool keep = afterStake;
+      afterStake = false;
+      return keep;
+    }
+    if (drop(r)) return false;
+    afterStake = true;
+    return true;
+  });
+}
+
 void StakeStore::Clear() {
   RequireOpen();
   RequireWritable();

@@ -173,6 +173,9 @@ class StakeStore {
   // Deletes the stakes whose match count compares so with value (an
   // unchecked stake's is -1); separators always stay.
   Status DeleteWhere(MatchComparison comparison, int value);
+  // Deletes the stakes `drop` picks; a separator left first or after
+  // another separator goes with them.
+  Status DeleteStakesIf(const std::function<bool(const StakeRecord&)>& drop);
   void Clear();
 
   // *checked (may be null) is the number of stakes checked; each goes to the

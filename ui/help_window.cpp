@@ -89,6 +89,7 @@ const std::vector<std::pair<const char*, const char*>>& HelpTopicTable() {
       {"px::ui::FilterDialog", "scenario.md"},
       {"px::ui::LineDialog", "scenario_line.md"},
       {"px::ui::TestCountDialog", "scenario.md"},
+      {"px::ui::RepeatTestDialog", "scenario.md"},
       {"px::ui::EvaluationWindow", "scenario.md"},
       {"px::ui::OddsDialog", "odds.md"},
       {"px::ui::ProxyDialog", "settings.md"},

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/text.h"
 #include "frame/frame.h"
 #include "ui/desktop.h"
 #include "ui/page_context.h"
@@ -65,6 +67,36 @@ TestCountDialog::TestCountDialog(int maxCount, QWidget* parent) : QDialog(parent
 int TestCountDialog::Count() const {
   count_->interpretText();
   return count_->value();
+}
+
+// ---- RepeatTestDialog
+
+RepeatTestDialog::RepeatTestDialog(int64_t stakes, QWidget* parent) : QDialog(parent) {
+  setObjectName("RepeatTestDialog");
+  setWindowTitle(U("Повторный тест"));
+  text_ = new QLabel(
+      Q(Fmt("На тиражах этого теста уже есть %lld %s этого сценария с теми же строками. Если сделать их ещё раз, "
+            "рейтинг и оценка посчитают каждую такую строку дважды.\n\nУдалить прежние ставки перед тестом "
+            "(рейтинг будет пересчитан) или добавить ещё раз?",
+            static_cast<long long>(stakes), RussianPlural(stakes, "ставка", "ставки", "ставок"))),
+      this);
+  text_->setWordWrap(true);
+  text_->setMinimumWidth(420);
+  auto* buttons = new QDialogButtonBox(this);
+  replace_ = buttons->addButton(U("Удалить прежние"), QDialogButtonBox::AcceptRole);
+  add_ = buttons->addButton(U("Добавить ещё раз"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(QDialogButtonBox::Cancel)->setText(U("Отмена"));
+  replace_->setDefault(true);
+  connect(replace_, &QPushButton::clicked, this, [this] { chosen_ = Choice::Replace; });
+  connect(add_, &QPushButton::clicked, this, [this] { chosen_ = Choice::AddAgain; });
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, [this] {
+    chosen_ = Choice::Cancel;
+    reject();
+  });
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(text_);
+  layout->addWidget(buttons);
 }
 
 // ---- RunView

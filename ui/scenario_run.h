@@ -9,6 +9,7 @@
 #include "scenario/run.h"
 
 class QLabel;
+class QPushButton;
 class QSpinBox;
 class QTabWidget;
 
@@ -32,6 +33,25 @@ class TestCountDialog final : public QDialog {
  private:
   QLabel* label_;
   QSpinBox* count_;
+};
+
+// Asked before a test when the stakes file already holds the stakes it
+// would make: another full set would count every line twice in the rating.
+class RepeatTestDialog final : public QDialog {
+  Q_OBJECT
+ public:
+  enum class Choice { Cancel, Replace, AddAgain };
+  explicit RepeatTestDialog(int64_t stakes, QWidget* parent = nullptr);
+  Choice Chosen() const { return chosen_; }
+  QLabel* Text() const { return text_; }
+  QPushButton* ReplaceButton() const { return replace_; }
+  QPushButton* AddButton() const { return add_; }
+
+ private:
+  QLabel* text_;
+  QPushButton* replace_;
+  QPushButton* add_;
+  Choice chosen_ = Choice::Cancel;
 };
 
 // The parts of the window a run shows itself on or keeps still.

@@ -74,7 +74,15 @@ void ScenarioTab::BindCommands(CommandBinder& c) {
   c.Bind("ScriptRun", [this] { Run(0); }, canRun);
   c.Bind("ScriptTest", [this, &f] {
     TestCountDialog dialog(f.Archive().Count() - 1, this);
-    if (context_.RunDialog(dialog)) Run(dialog.Count());
+    if (!context_.RunDialog(dialog)) return;
+    const int count = dialog.Count();
+    const std::vector<std::string> lines = f.ScenarioStore()->Lines();
+    if (const int64_t repeated = f.RepeatedStakes(lines, count); repeated > 0) {
+      RepeatTestDialog ask(repeated, this);
+      if (!context_.RunDialog(ask) || ask.Chosen() == RepeatTestDialog::Choice::Cancel) return;
+      if (ask.Chosen() == RepeatTestDialog::Choice::Replace && !f.DeleteRepeatedStakes(lines, count)) return;
+    }
+    Run(count);
   }, canRun);
   c.Bind("ScenarioEvaluate", [this] { Evaluate(); }, canRun);
   c.Bind("ScriptStop", [this] { AskStop(); },

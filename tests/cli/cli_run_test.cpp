@@ -199,13 +199,29 @@ TEST_F(CliRunTest, StakesAreStoredAndCheckedAgainstTheirDraws) {
   }
   EXPECT_TRUE(std::filesystem::exists(RatingsPath(dir.Path())));
 
-  // A second run adds to the file and to the rating.
+  // A second run adds to the file and to the rating, and says it staked those draws again.
   r = Run({"test", Scenario(), "--count", "1"});
   ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("На тиражах теста уже есть 2 ставки этих строк: тест добавит их ещё раз"), std::string::npos)
+      << r.err;
   EXPECT_EQ(StoredStakes().size(), printed.size() + 2);
   for (const Row& row : TsvRows(RatingsPart(r.out))) {
     if (row[0] != "Комментарий") {
       EXPECT_EQ(row[1], "4") << row[0];
+    }
+  }
+
+  // --replace deletes what the test makes again first: the last draw's stakes
+  // are back to one set, and the rating counts them once.
+  r = Run({"test", Scenario(), "--count", "1", "--replace"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("Удалено прежних ставок этих строк на тиражах теста: 4; рейтинг пересчитан."),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(StoredStakes().size(), printed.size());
+  for (const Row& row : TsvRows(RatingsPart(r.out))) {
+    if (row[0] != "Комментарий") {
+      EXPECT_EQ(row[1], "3") << row[0];
     }
   }
 }

@@ -286,11 +286,14 @@ TEST_F(CliSystemsTest, ScenarioSystemStakesComeFromTheStore) {
             std::string::npos);
   EXPECT_EQ(r.err, "");
 
-  // A damaged file ahead of it is passed over at every pass, and told once.
+  // A damaged file ahead of it is passed over at every pass, and told once;
+  // the same draws staked again are told too.
   test::WriteBytes(Store("5-36-0_000.dat"), "01 02 03 04 37\r\n");
   r = Run({"test", dir.File("s.lsc"), "--count", "2"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.err, "Система для 36 чисел загружена из файла \"5-36-0_0000.dat\", поврежденные файлы пропущены:\n\n"
+  EXPECT_EQ(r.err, "На тиражах теста уже есть 14 ставок этих строк: тест добавит их ещё раз (--replace удалит "
+                   "прежние).\n"
+                   "Система для 36 чисел загружена из файла \"5-36-0_0000.dat\", поврежденные файлы пропущены:\n\n"
                    "Строка 1 файла системы \"5-36-0_000.dat\": позиция 37 вне диапазона от 1 до 36!\n");
 }
 

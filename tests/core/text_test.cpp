@@ -178,3 +178,22 @@ TEST(Ini, FileIsCp1251AndSavedSafely) {
 
 }  // namespace
 }  // namespace px
+
+TEST(TextTest, RussianPluralFollowsTheLastTwoDigits) {
+  auto word = [](int64_t n) { return std::string(px::RussianPlural(n, "метод", "метода", "методов")); };
+  EXPECT_EQ(word(1), "метод");
+  EXPECT_EQ(word(21), "метод");
+  EXPECT_EQ(word(101), "метод");
+  EXPECT_EQ(word(2), "метода");
+  EXPECT_EQ(word(4), "метода");
+  EXPECT_EQ(word(202), "метода");
+  EXPECT_EQ(word(0), "методов");
+  EXPECT_EQ(word(5), "методов");
+  EXPECT_EQ(word(11), "методов");
+  EXPECT_EQ(word(12), "методов");
+  EXPECT_EQ(word(14), "методов");
+  EXPECT_EQ(word(111), "методов");
+  EXPECT_EQ(word(112), "методов");
+  EXPECT_EQ(word(376992), "метода");
+  EXPECT_EQ(word(-3), "метода");
+}

@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "scenario/evaluate.h"
+#include "stakes/stake_store.h"
 
 namespace px {
 namespace {
@@ -130,6 +131,28 @@ TEST(EvaluationTable, AnythingElseIsRefusedWithItsRow) {
     EXPECT_EQ(refused(head + row + "\n"), "Некорректная строка 2 таблицы оценки!");
   }
   EXPECT_EQ(refused(head + std::string(5000, 'x') + "\n"), "Строка 2 таблицы оценки слишком длинная!");
+}
+
+TEST(EvaluationLines, AStakeBelongsToTheLineOfItsNumberAndComment) {
+  const std::vector<std::string> lines = {"FULL:0#FIRST| | | | | | | |первая", "",
+                                          "FULL:0#LAST| | | | | | | | третья "};
+  auto stake = [](const std::string& comment, StakeKind kind = StakeKind::Scenario) {
+    StakeRecord r;
+    r.kind = uint8_t(kind);
+    r.drawNumber = 5;
+    r.comment = comment;
+    return r;
+  };
+  EXPECT_TRUE(IsStakeOfLines(stake("01.000: первая @ FULL#FIRST"), lines));
+  EXPECT_TRUE(IsStakeOfLines(stake("01.007: первая @ FULL#FIRST + TSD#NUMS:10"), lines));  // any variant
+  EXPECT_TRUE(IsStakeOfLines(stake("03.000: третья @ FULL#LAST"), lines));
+  EXPECT_FALSE(IsStakeOfLines(stake("01.000: другая @ FULL#FIRST"), lines));  // another line's comment
+  EXPECT_FALSE(IsStakeOfLines(stake("03.000: первая @ FULL#LAST"), lines));
+  EXPECT_FALSE(IsStakeOfLines(stake("02.000: @ FULL"), lines));                // a separator line
+  EXPECT_FALSE(IsStakeOfLines(stake("04.000: @ FULL"), lines));                // past the end
+  EXPECT_FALSE(IsStakeOfLines(stake("00.000: @ FULL"), lines));
+  EXPECT_FALSE(IsStakeOfLines(stake("первая"), lines));
+  EXPECT_FALSE(IsStakeOfLines(stake("01.000: первая @ FULL#FIRST", StakeKind::Manual), lines));
 }
 
 TEST(EvaluationLines, RangesAndTheLinesTheyKeep) {

@@ -109,6 +109,23 @@ TEST(ScenarioVariants, StakeCommentsAndOptions) {
   for (int i = 0; i < 300; ++i) cyr += "ж";
   const std::string cut = StakeComment(1, 1, cyr, "FULL#EXT");
   EXPECT_EQ(cut, "01.001: " + cyr.substr(0, 2 * (255 - 8)));
+
+  // Read back: the parts as written, a " @ " in the comment kept in it.
+  auto parts = ParseStakeComment(StakeComment(3, 12, " a @ b ", "EXCL:3#RAND + TSD#NUMS:10"));
+  ASSERT_TRUE(parts);
+  EXPECT_EQ(parts->line, 3);
+  EXPECT_EQ(parts->variant, 12);
+  EXPECT_EQ(parts->comment, "a @ b");
+  EXPECT_EQ(parts->description, "EXCL:3#RAND + TSD#NUMS:10");
+  parts = ParseStakeComment("102.1000: @ FULL");
+  ASSERT_TRUE(parts);
+  EXPECT_EQ(parts->line, 102);
+  EXPECT_EQ(parts->variant, 1000);
+  EXPECT_EQ(parts->comment, "");
+  for (const char* bad : {"", "01", "01.", "01.000", "01.000 @ FULL", ".000: @ FULL", "01.: @ FULL", "01.000: x",
+                          "x1.000: @ FULL", "01.000 x: @ FULL", "99999999999.000: @ FULL"})
+    EXPECT_FALSE(ParseStakeComment(bad)) << bad;
+  EXPECT_FALSE(ParseStakeComment(cut));  // cut before its description
 }
 
 // Count as given, "Кол-во в %" 1,50000, no comparison, depth 4 (40,00 %),

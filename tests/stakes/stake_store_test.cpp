@@ -404,6 +404,37 @@ TEST_F(StakeStoreTest, DeleteWhereLessThanTwoDropsUncheckedAndKeepsSeparators) {
   EXPECT_TRUE(host.errors.empty());
 }
 
+TEST_F(StakeStoreTest, DeleteStakesIfTakesTheSeparatorsLeftFirstOrDoubled) {
+  FaultEnv env;
+  StakeStore store(env, host, dir.Path());
+  ASSERT_TRUE(Report(host, store.Load()));
+  // Passes of a test: 1 2 | 3 4 | 5 6, stakes of draws 3 and 4 to go.
+  for (int d = 1; d <= 6; ++d) {
+    if (d > 1 && d % 2 == 1) ASSERT_TRUE(Report(host, store.Append(SeparatorRecord(), 1)));
+    ASSERT_TRUE(Report(host, store.Append(Manual(d, Set({1, 2, 3, 4, 5})), 1)));
+  }
+  auto middle = [](const StakeRecord& r) { return r.drawNumber == 3 || r.drawNumber == 4; };
+  const std::string before = ReadBytes(path);
+
+  // A failed rewrite keeps every record.
+  env.failRename = true;
+  EXPECT_FALSE(Report(host, store.DeleteStakesIf(middle)));
+  EXPECT_EQ(ReadBytes(path), before);
+  env.failRename = false;
+  env.failWriteAfter = 100;
+  EXPECT_FALSE(Report(host, store.DeleteStakesIf(middle)));
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("Pentalux5_5v36.~tmp")));
+  env.failWriteAfter = -1;
+  EXPECT_EQ(host.errors.size(), 2u);
+
+  ASSERT_TRUE(Report(host, store.DeleteStakesIf(middle)));
+  EXPECT_EQ(Rows(store), (std::vector<int32_t>{1, 2, 0, 5, 6}));
+  // The first pass gone: no blank row is left on top.
+  ASSERT_TRUE(Report(host, store.DeleteStakesIf([](const StakeRecord& r) { return r.drawNumber < 3; })));
+  EXPECT_EQ(Rows(store), (std::vector<int32_t>{5, 6}));
+}
+
 TEST_F(StakeStoreTest, DeleteWhereComparesTheMatchCountAsItsNumberSays) {
   // The numbers the stakes page keeps and the tool takes.
   EXPECT_EQ(MatchComparisonOf(0), MatchComparison::Equal);

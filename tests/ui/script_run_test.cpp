@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -19,6 +20,7 @@
 #include "core/ini.h"
 #include "core/text.h"
 #include "frame/frame.h"
+#include "stakes/ratings.h"
 #include "stats/stat_table.h"
 #include "support/draws.h"
 #include "tests/ui/window_fixture.h"
@@ -304,6 +306,69 @@ TEST_F(ScriptRunTest, TestAsksForTheCountAndPutsTheOffsetBack) {
   EXPECT_EQ(window->LastRun().cycles, cycles);
   EXPECT_EQ(window->LastRun().stakes, stakes);
   EXPECT_EQ(F().DrawsOffset(), 3);
+}
+
+TEST_F(ScriptRunTest, ASecondTestOverTheSameDrawsAsksBeforeStakingThemAgain) {
+  AddLine(kQuickLine);
+  AnswerTestCount(5);
+  ASSERT_TRUE(window->Trigger("ScriptTest"));
+  ASSERT_EQ(StakeDraws(), (std::vector<int32_t>{56, 57, 58, 59, 60}));
+  auto lineStakes = [&] {
+    int32_t n = 0;
+    for (const RatingEntry& e : F().RatingsStore()->Entries()) n += e.stakes;
+    return n;
+  };
+  ASSERT_EQ(lineStakes(), 5);
+  // Answers the question with `button` of the dialog (none: cancel), after
+  // noting its text.
+  QString asked;
+  auto answer = [&](QPushButton* (ui::RepeatTestDialog::*button)() const) {
+    dialogs.push_back([&, button](QDialog& d) {
+      auto* dialog = qobject_cast<ui::RepeatTestDialog*>(&d);
+      if (!dialog) {
+        ADD_FAILURE() << "not the repeat question";
+        return false;
+      }
+      asked = dialog->Text()->text();
+      if (!button) return false;
+      (dialog->*button)()->click();
+      return true;
+    });
+  };
+
+  // Delete the old ones first: one set of stakes, and the rating counts it once.
+  AnswerTestCount(5);
+  answer(&ui::RepeatTestDialog::ReplaceButton);
+  ASSERT_TRUE(window->Trigger("ScriptTest"));
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(asked.contains(U("уже есть 5 ставок этого сценария"))) << S(asked);
+  EXPECT_EQ(StakeDraws(), (std::vector<int32_t>{56, 57, 58, 59, 60}));
+  EXPECT_EQ(lineStakes(), 5);
+  EXPECT_EQ(window->Stakes()->Model()->rowCount(), int(Store().RecordCount()));
+
+  // Add again, as before: two sets.
+  AnswerTestCount(5);
+  answer(&ui::RepeatTestDialog::AddButton);
+  ASSERT_TRUE(window->Trigger("ScriptTest"));
+  EXPECT_EQ(StakeDraws().size(), 10u);
+  EXPECT_EQ(lineStakes(), 10);
+
+  // Only the draws this test stakes count: 3 of them, twice each.
+  const int64_t records = Store().RecordCount();
+  AnswerTestCount(3);
+  answer(nullptr);
+  ASSERT_TRUE(window->Trigger("ScriptTest"));
+  EXPECT_TRUE(asked.contains(U("уже есть 6 ставок этого сценария"))) << S(asked);
+  EXPECT_EQ(Store().RecordCount(), records);  // cancelled: nothing run, nothing deleted
+  EXPECT_EQ(lineStakes(), 10);
+
+  // Another scenario line's stakes are not this one's: no question.
+  F().ScenarioStore()->Clear();
+  AddLine("FULL:0#LAST|TSD1#NUMS:25#LNO:#SF:1| | | | | | |другая");
+  AnswerTestCount(5);
+  ASSERT_TRUE(window->Trigger("ScriptTest"));
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_EQ(StakeDraws().size(), 15u);
 }
 
 TEST(RunProgressTextTest, ShowsThePassTheTotalAndTheTimeLeftFromThePassesDone) {
