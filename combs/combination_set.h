@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -245,6 +247,9 @@ const std::shared_ptr<CombStorage>& SharedFullSet();
 // The 256-bit set of the user's numbers: words at "," and ";" (blanks are no
 // separators), non-numbers give 0, values outside 0..255 ignored.
 std::vector<bool> UserNumbers(const std::string& parameters);
+// Why the numbers of a "my numbers" mode (1..3) would make no sensible list,
+// in the person's words; nullopt when they are fine or the mode takes none.
+std::optional<std::string> UserNumbersProblem(int mode, std::string_view parameters);
 
 // Replaces working: modes 0..3 (above 4 behaves as 0) enumerate the full set,
 // mode 4 reads the .lcv file named by parameters. With showProgress: status

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -31,6 +32,25 @@ std::vector<bool> UserNumbers(const std::string& parameters) {
     if (v >= 0 && v <= 255) set[static_cast<size_t>(v)] = true;
   }
   return set;
+}
+
+std::optional<std::string> UserNumbersProblem(int mode, std::string_view parameters) {
+  if (mode < 1 || mode > 3) return std::nullopt;
+  constexpr const char* kForm = "через точку с запятой, например: 3;7;12;25;33";
+  std::vector<int> numbers;
+  for (const std::string& word : SplitAny(parameters, ",;", false)) {
+    const std::string w = Trim(word);
+    if (w.empty()) continue;
+    const auto v = ParseInt32(w);
+    if (!v || *v < 1 || *v > kNumbers)
+      return Fmt("\"%s\" - не число от 1 до %d. Укажите свои числа %s", w.c_str(), kNumbers, kForm);
+    if (std::find(numbers.begin(), numbers.end(), *v) == numbers.end()) numbers.push_back(*v);
+  }
+  if (numbers.empty()) return Fmt("Укажите свои числа от 1 до %d %s", kNumbers, kForm);
+  if (mode == 2 && numbers.size() < size_t(kDrawSize))
+    return Fmt("Комбинации только из указанных чисел требуют не меньше %d разных чисел, указано: %d", kDrawSize,
+               int(numbers.size()));
+  return std::nullopt;
 }
 
 namespace {

@@ -465,8 +465,10 @@ void TTemplateMain::CombsGenerate(int mode, const std::string& parameters, bool 
     StatusScope status(host_, "Сохранение файла конфигурации...");
     SaveGenerationDefaults(env_, ConfigFile(), Config());
   }
-  Report(host_, GenerateSet(combs_, env_, true, mode, parameters));
+  const bool made = Report(host_, GenerateSet(combs_, env_, true, mode, parameters));
   RefreshCombs();
+  if (made && combs_.Count() == 0)
+    host_.ShowWarning("Под указанные числа не подходит ни одна комбинация: список комбинаций пуст.");
 }
 
 void TTemplateMain::CombsExclude(int n) {

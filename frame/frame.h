@@ -100,6 +100,8 @@ class TTemplateMain {
   // The stakes a test of `lines` over the last testCount draws would make
   // again: theirs, on the draws it stakes (see IsStakeOfLines).
   int64_t RepeatedStakes(const std::vector<std::string>& lines, int testCount) const;
+  // Stakes not checked because their draw is not in the archive yet.
+  int64_t StakesAwaitingDraw() const;
   // Deletes them and rebuilds the rating from what is left.
   bool DeleteRepeatedStakes(const std::vector<std::string>& lines, int testCount);
   void StakesClear();

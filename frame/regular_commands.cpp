@@ -42,7 +42,7 @@ void TTemplateMain::RegularsAdd(const RegularStake& rule, const std::vector<int>
   Busy busy(*this);
   {
     StatusScope status(host_, "Создание регулярных ставок...");
-    if (rule.useLastDraw || selected.size() == 1) {
+    if (rule.useLastDraw || selected.size() <= 1) {
       RegularStake r = rule;
       if (r.useLastDraw) r.start = Combination{};
       r.current = r.start;

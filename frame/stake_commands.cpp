@@ -58,6 +58,16 @@ int64_t TTemplateMain::RepeatedStakes(const std::vector<std::string>& lines, int
   return n;
 }
 
+int64_t TTemplateMain::StakesAwaitingDraw() const {
+  if (!stakes_ || !stakes_->IsOpen()) return 0;
+  int64_t n = 0;
+  for (int64_t i = 0; i < stakes_->RecordCount(); ++i) {
+    const StakeRecord r = stakes_->ReadRecord(i);
+    n += r.checked == 0 && r.drawNumber > 0 && r.numbers.count >= kDrawSize && archive_.IndexOfDraw(r.drawNumber) < 0;
+  }
+  return n;
+}
+
 bool TTemplateMain::DeleteRepeatedStakes(const std::vector<std::string>& lines, int testCount) {
   if (!stakes_ || !ratings_) return false;
   Busy busy(*this);

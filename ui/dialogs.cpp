@@ -85,7 +85,7 @@ bool DrawDialog::Accept() {
 }
 
 GenerateDialog::GenerateDialog(int mode, const std::string& parameters, Desktop& desktop, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), desktop_(desktop) {
   setWindowTitle(QString::fromUtf8("Создание нового списка комбинаций"));
   mode_ = new QComboBox(this);
   mode_->setToolTip(QString::fromUtf8("Режим генерации списка комбинаций"));
@@ -115,7 +115,7 @@ GenerateDialog::GenerateDialog(int mode, const std::string& parameters, Desktop&
   layout->addWidget(save_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setToolTip(QString::fromUtf8("Создать список возможных комбинаций"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] { Accept(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
 
@@ -131,6 +131,16 @@ GenerateDialog::GenerateDialog(int mode, const std::string& parameters, Desktop&
 void GenerateDialog::UpdateEnabled() {
   parameters_->setEnabled(mode_->currentIndex() != 0);
   browse_->setEnabled(mode_->currentIndex() == 4);
+}
+
+bool GenerateDialog::Accept() {
+  if (const auto problem = UserNumbersProblem(Mode(), Parameters())) {
+    desktop_.Box(this, "error", "Ошибка", *problem);
+    parameters_->setFocus();
+    return false;
+  }
+  accept();
+  return true;
 }
 
 int GenerateDialog::Mode() const { return mode_->currentIndex(); }

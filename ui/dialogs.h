@@ -52,6 +52,8 @@ class GenerateDialog final : public QDialog {
  public:
   // "..." chooses the file of mode 4 on the desktop.
   GenerateDialog(int mode, const std::string& parameters, Desktop& desktop, QWidget* parent = nullptr);
+  // OK: my numbers that would make no list are refused with the reason.
+  bool Accept();
   int Mode() const;
   std::string Parameters() const;  // at most 255 characters
   bool SaveDefaults() const;
@@ -62,6 +64,7 @@ class GenerateDialog final : public QDialog {
 
  private:
   void UpdateEnabled();
+  Desktop& desktop_;
   QComboBox* mode_;
   QLineEdit* parameters_;
   QPushButton* browse_;

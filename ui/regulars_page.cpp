@@ -95,7 +95,13 @@ RegularDialog::RegularDialog(std::vector<RegularStake> existing, int selected, c
   const QString startHint = U("Введите числа, разделенные точкой с запятой или запятой");
   start_->setToolTip(startHint);
   start_->setStatusTip(startHint);
-  start_->setText(selected_ == 1 ? Q(CombinationText(combination)) : U(kSelectedCombinations));
+  // With nothing selected the start is typed here; before, OK then added nothing.
+  if (selected_ == 1)
+    start_->setText(Q(CombinationText(combination)));
+  else if (selected_ > 1)
+    start_->setText(U(kSelectedCombinations));
+  else
+    start_->setPlaceholderText(U("например: 3;7;12;25;33"));
   last_ = new QRadioButton(U("Использовать данные предыдущего тиража"), this);
   last_->setObjectName("rbLastDraw");
   step_ = new QSpinBox(this);
@@ -131,10 +137,10 @@ RegularDialog::RegularDialog(std::vector<RegularStake> existing, int selected, c
   FollowChoice();
 }
 
-void RegularDialog::FollowChoice() { start_->setEnabled(fixed_->isChecked() && selected_ == 1); }
+void RegularDialog::FollowChoice() { start_->setEnabled(fixed_->isChecked() && selected_ <= 1); }
 
 bool RegularDialog::Accept() {
-  const bool withStart = fixed_->isChecked() && selected_ == 1;
+  const bool withStart = fixed_->isChecked() && selected_ <= 1;
   Combination start{};
   const std::string comment = comment_->text().toStdString();
   if (auto error = CheckRegularInput(withStart, start_->text().toStdString(), comment, existing_, start)) {

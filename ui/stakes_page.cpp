@@ -381,8 +381,13 @@ void StakesPage::ClearAll() {
 
 void StakesPage::CheckManual() {
   if (!HasRecords()) return;
-  CheckAndRefresh();
+  const int checked = frame_.CheckStakes();
   RefreshView(true, false);
+  std::string text = checked > 0 ? Fmt("Проверено ставок: %d.", checked)
+                                 : "Новых результатов нет: все ставки на тиражи из архива уже проверены.";
+  if (const int64_t waiting = frame_.StakesAwaitingDraw(); waiting > 0)
+    text += Fmt("\rЖдут своего тиража: %lld.", static_cast<long long>(waiting));
+  frame_.GetHost().ShowInfo(text);
 }
 
 void StakesPage::ShowDrawsGraph() {

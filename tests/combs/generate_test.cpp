@@ -54,6 +54,20 @@ TEST(Generate, Modes) {
   EXPECT_EQ(Generated(set, 1, "1 2 3"), 0);
   EXPECT_EQ(Generated(set, 3, "1 2 3"), kCapacity);
 
+  // What the dialog refuses before generating: a list nobody asked for.
+  EXPECT_EQ(UserNumbersProblem(1, ""), "Укажите свои числа от 1 до 36 через точку с запятой, например: 3;7;12;25;33");
+  EXPECT_EQ(UserNumbersProblem(3, " ; ,"), UserNumbersProblem(1, ""));
+  EXPECT_EQ(UserNumbersProblem(1, "1 2 3"),
+            "\"1 2 3\" - не число от 1 до 36. Укажите свои числа через точку с запятой, например: 3;7;12;25;33");
+  EXPECT_EQ(UserNumbersProblem(1, "5;37"),
+            "\"37\" - не число от 1 до 36. Укажите свои числа через точку с запятой, например: 3;7;12;25;33");
+  EXPECT_EQ(UserNumbersProblem(2, "1;2;3;4;4"),
+            "Комбинации только из указанных чисел требуют не меньше 5 разных чисел, указано: 4");
+  EXPECT_FALSE(UserNumbersProblem(2, " 3; 9,14 ;20;27"));
+  EXPECT_FALSE(UserNumbersProblem(1, "36"));
+  EXPECT_FALSE(UserNumbersProblem(0, ""));  // the full set takes no numbers
+  EXPECT_FALSE(UserNumbersProblem(4, ""));  // a file: its reader tells what is wrong
+
 }
 
 TEST(Generate, FromFile) {

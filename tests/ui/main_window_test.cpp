@@ -321,6 +321,37 @@ TEST_F(WindowTest, DrawsAddEditDeleteAndOffset) {
   EXPECT_EQ(window->OffsetField()->maximum(), 0);
 }
 
+TEST_F(WindowTest, MyNumbersThatMakeNoListAreRefusedOrTold) {
+  Open();
+  const int before = window->Frame().Combs().Count();
+  // An empty field: OK is refused with the form expected, nothing generated.
+  dialogs.push_back([](QDialog& d) {
+    auto& g = dynamic_cast<ui::GenerateDialog&>(d);
+    g.ModeList()->setCurrentIndex(1);
+    g.ParameterField()->clear();
+    return g.Accept();
+  });
+  ASSERT_TRUE(window->Trigger("CombsGen"));
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), (std::pair<std::string, std::string>{
+                                 "error", "Укажите свои числа от 1 до 36 через точку с запятой, например: 3;7;12;25;33"}));
+  EXPECT_EQ(window->Frame().Combs().Count(), before);
+
+  // Every number excluded: the list is empty, and the person is told why.
+  std::string all;
+  for (int n = 1; n <= 36; ++n) all += std::to_string(n) + ";";
+  dialogs.push_back([&all](QDialog& d) {
+    auto& g = dynamic_cast<ui::GenerateDialog&>(d);
+    g.ModeList()->setCurrentIndex(3);
+    g.ParameterField()->setText(QString::fromStdString(all));
+    return g.Accept();
+  });
+  ASSERT_TRUE(window->Trigger("CombsGen"));
+  EXPECT_EQ(window->Frame().Combs().Count(), 0);
+  EXPECT_EQ(messages.back(), (std::pair<std::string, std::string>{
+                                 "warning", "Под указанные числа не подходит ни одна комбинация: список комбинаций пуст."}));
+}
+
 TEST_F(WindowTest, GenerateDialogChoosesItsFileOnTheDesktop) {
   Open();
   const std::string chosen = dir.File("mine.lcv");

@@ -82,6 +82,20 @@ TEST_F(RegularsTest, DialogChecksItsFieldsAndTheStartFollowsTheSelection) {
   EXPECT_EQ(one.Result().step, -5);
   EXPECT_FALSE(one.Result().useLastDraw);
 
+  // Nothing selected: the start is typed, and an empty one is refused, not
+  // taken for no rule at all.
+  ui::RegularDialog none(existing, 0, {}, show);
+  EXPECT_TRUE(none.StartField()->isEnabled());
+  EXPECT_TRUE(none.StartField()->text().isEmpty());
+  none.CommentField()->setText(U("Своя"));
+  EXPECT_FALSE(none.Accept());
+  EXPECT_EQ(errors.back(), "Введена некорректная комбинация!");
+  none.StartField()->setText("30;1;2;3;4");
+  ASSERT_TRUE(none.Accept());
+  EXPECT_EQ(none.Result().start, (Combination{1, 2, 3, 4, 30}));
+  none.LastDraw()->setChecked(true);
+  EXPECT_FALSE(none.StartField()->isEnabled());
+
   // Several selected: the field names them and takes no part.
   ui::RegularDialog many(existing, 3, {}, show);
   EXPECT_EQ(many.StartField()->text(), U("{...Выделенные комбинации...}"));
@@ -94,6 +108,19 @@ TEST_F(RegularsTest, DialogChecksItsFieldsAndTheStartFollowsTheSelection) {
   many.CommentField()->setText(U("По тиражу"));
   ASSERT_TRUE(many.Accept());
   EXPECT_TRUE(many.Result().useLastDraw);
+}
+
+TEST_F(RegularsTest, NothingSelectedAddsOneRuleFromTheTypedStart) {
+  window->CombsView()->clearSelection();
+  dialogs.push_back([](QDialog& d) {
+    auto& dialog = dynamic_cast<ui::RegularDialog&>(d);
+    dialog.StartField()->setText("5 ; 4;3;2;1");
+    return dialog.Accept();
+  });
+  ASSERT_TRUE(window->Trigger("TablesAdd"));
+  ASSERT_EQ(page->Table()->model()->rowCount(), 1);
+  EXPECT_EQ(Cell(0, 0), "Регулярная ставка");
+  EXPECT_EQ(Cell(0, 1), "1;2;3;4;5");
 }
 
 TEST_F(RegularsTest, AddFromSelectedCombinationsThenStakeCancelStakeAndTest) {

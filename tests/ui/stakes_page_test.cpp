@@ -449,6 +449,15 @@ TEST_F(StakesTest, CommandsFollowTheFileAndSayWhatTheyDid) {
   EXPECT_EQ(captions.back(), "Информация");
   ASSERT_TRUE(window->Trigger("LogStakesDelete"));
   EXPECT_EQ(messages.back().second, "Файлы журналов не найдены!");
+
+  // A manual check says what it found, and what still waits for its draw.
+  Append(1, {1, 2, 3, 9, 10});
+  ASSERT_TRUE(window->Trigger("StakesCheckManual"));
+  EXPECT_EQ(messages.back(), (std::pair<std::string, std::string>{"info", "Проверено ставок: 1.\rЖдут своего тиража: 2."}));
+  EXPECT_EQ(Store().ReadRecord(2).matches.count, 3);
+  ASSERT_TRUE(window->Trigger("StakesCheckManual"));
+  EXPECT_EQ(messages.back().second,
+            "Новых результатов нет: все ставки на тиражи из архива уже проверены.\rЖдут своего тиража: 2.");
 }
 
 TEST_F(StakesTest, ExportWritesAWorkbook) {
