@@ -39,6 +39,11 @@ void TTemplateMain::ReleaseRegulars() {
 
 void TTemplateMain::RegularsAdd(const RegularStake& rule, const std::vector<int>& selected) {
   if (!regulars_) return;
+  // With nothing selected the rule's own start is the one: it must be a combination.
+  if (!rule.useLastDraw && selected.empty() && !IsValidDrawNumbers(rule.start)) {
+    host_.ShowError("Введена некорректная комбинация!");
+    return;
+  }
   Busy busy(*this);
   {
     StatusScope status(host_, "Создание регулярных ставок...");

@@ -457,10 +457,18 @@ TEST_F(FrameTest, RegularStakesAddStakeAndTestThroughTheFrame) {
   EXPECT_EQ(f->Regulars()->At(2).comment, "Регулярная ставка (9)");
   EXPECT_EQ(f->Regulars()->At(1).start, f->Combs().Working()[4]);
   EXPECT_EQ(f->Regulars()->At(1).current, f->Combs().Working()[4]);
-  // No selection and no last draw: nothing.
+  // No selection and no last draw: the rule's own start, refused when it is none.
   f->RegularsAdd(proto, {});
   EXPECT_EQ(f->Regulars()->Count(), 3);
-  f->RegularsDelete({2, 0});
+  EXPECT_EQ(host.errors.back(), "Введена некорректная комбинация!");
+  RegularStake typed = proto;
+  typed.comment = "Своя";
+  typed.start = {2, 9, 14, 20, 31};
+  f->RegularsAdd(typed, {});
+  ASSERT_EQ(f->Regulars()->Count(), 4);
+  EXPECT_EQ(f->Regulars()->At(3).comment, "Своя");
+  EXPECT_EQ(f->Regulars()->At(3).current, typed.start);
+  f->RegularsDelete({3, 2, 0});
   ASSERT_EQ(f->Regulars()->Count(), 1);
   EXPECT_EQ(f->Regulars()->At(0).comment, "Регулярная ставка (5)");
   f->RegularsDelete({0});
