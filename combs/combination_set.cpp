@@ -700,7 +700,7 @@ std::string FindInArchiveText(const DrawArchive& archive, const Combination& c) 
   std::vector<std::string> found;
   for (int i = archive.Count() - 1; i >= 0 && found.size() <= 25; --i)
     if (MatchCount(archive.At(i).numbers, c) == kDrawSize) found.push_back(DrawDescription(archive.At(i)));
-  if (found.empty()) return "Выделенная комбинация не найдена архиве тиражей!";
+  if (found.empty()) return "Выделенная комбинация не найдена в архиве тиражей!";
   std::string text = "Выделенная комбинация найдена в следующих тиражах:\r\n\r\n";
   for (size_t i = 0; i < found.size(); ++i) {
     if (i) text += "\r\n";

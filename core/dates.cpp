@@ -33,6 +33,27 @@ std::string DateText(const std::optional<Date>& date) {
              static_cast<int>(date->year()));
 }
 
+std::string ReaderDate(std::string_view stored) {
+  auto digits = [&](size_t from, size_t len) {
+    if (from + len > stored.size()) return false;
+    for (size_t i = from; i < from + len; ++i)
+      if (stored[i] < '0' || stored[i] > '9') return false;
+    return true;
+  };
+  std::string_view d, m, y, rest;
+  if (stored.size() >= 10 && digits(0, 2) && stored[2] == '/' && digits(3, 2) && stored[5] == '/' && digits(6, 4)) {
+    m = stored.substr(0, 2), d = stored.substr(3, 2), y = stored.substr(6, 4), rest = stored.substr(10);
+  } else if (stored.size() >= 10 && digits(0, 4) && stored[4] == '-' && digits(5, 2) && stored[7] == '-' &&
+             digits(8, 2)) {
+    y = stored.substr(0, 4), m = stored.substr(5, 2), d = stored.substr(8, 2), rest = stored.substr(10);
+  } else {
+    return std::string(stored);
+  }
+  // Only a time may follow the date.
+  if (!rest.empty() && rest[0] != ' ') return std::string(stored);
+  return std::string(d) + "." + std::string(m) + "." + std::string(y) + std::string(rest);
+}
+
 std::optional<Date> ParseDate(std::string_view text) {
   std::string_view t = TrimView(text);
   if (t.empty()) return std::nullopt;

@@ -17,6 +17,10 @@ int32_t AddDaysToKey(int32_t key, int days);
 
 // "mm/dd/yyyy"; empty for no date.
 std::string DateText(const std::optional<Date>& date);
+// A stored date as a Russian reader reads it: "MM/DD/YYYY" and
+// "YYYY-MM-DD[ hh:mm:ss]" become "DD.MM.YYYY[ hh:mm:ss]"; anything else is
+// shown as it is stored.
+std::string ReaderDate(std::string_view stored);
 
 // Fields by position: month 1-2, day 4-5, year 7-10. An empty text is no date;
 // an impossible date throws Error.

@@ -58,7 +58,7 @@ std::string FilterInWords(const TFilterItem& item, int number, const TStatList& 
   text += "\nКоличество тиражей: " + ListInWords(item.drawCounts);
   if (withColumn) text += "\nСортировать по столбцу: " + ColumnInWords(item.sortColumn) + ",";
   else text += "\nСортировать:";
-  text += item.bottomUp ? " Снизу-вверх" : " Сверху-вниз";
+  text += item.bottomUp ? " Снизу вверх" : " Сверху вниз";
   text += std::string("\nРежим фильтра: ") + (item.keepSelected ? "Оставить выделенные" : "Удалить выделенные") +
           (item.multiSelect ? ", все подходящие значения сразу" : ", по одному значению");
   const uint8_t mode = item.conditionMode < kConditionModes ? item.conditionMode : kConditionNone;

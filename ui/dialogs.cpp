@@ -43,7 +43,7 @@ DrawDialog::DrawDialog(const DrawRecord& draw, bool withDates, std::function<voi
     const QDateTime now = QDateTime::currentDateTime();
     date_ = new QDateEdit(this);
     date_->setCalendarPopup(true);
-    date_->setDisplayFormat("MM/dd/yyyy");
+    date_->setDisplayFormat("dd.MM.yyyy");
     date_->setToolTip(QString::fromUtf8("Дата проведения тиража"));
     date_->setDate(stored ? QDate(int(stored->year()), int(unsigned(stored->month())), int(unsigned(stored->day())))
                           : now.date());

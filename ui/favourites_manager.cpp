@@ -19,6 +19,7 @@
 #include "stats/stat_list.h"
 #include "ui/desktop.h"
 #include "ui/filter_help.h"
+#include "core/text.h"
 #include "ui/qt_text.h"
 
 namespace px::ui {
@@ -187,7 +188,8 @@ void FavouritesManager::BuildTree() {
   }
   tree_->expandAll();
   if (reselect) tree_->setCurrentItem(reselect);
-  count_->setText(U("всего %1 методов").arg(registry_.Count()));
+  const int count = registry_.Count();
+  count_->setText(U("всего %1 %2").arg(count).arg(U(RussianPlural(count, "метод", "метода", "методов"))));
   UpdateEnabled();
 }
 

@@ -100,7 +100,7 @@ FilterDialog::FilterDialog(const TStatList& registry, const std::vector<MethodLi
   sortColumn_->setCurrentIndex(TFilterItem{}.sortColumn);
 
   direction_ = List("cbDirection", "Направление движения по списку статистики при обработке", this);
-  direction_->addItems({U("Сверху-вниз"), U("Снизу-вверх")});
+  direction_->addItems({U("Сверху вниз"), U("Снизу вверх")});
 
   action_ = List("cbFilterMode", "Режим отбора комбинаций", this);
   action_->addItems({U("Удалить выделенные"), U("Оставить выделенные")});

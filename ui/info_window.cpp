@@ -1,4 +1,5 @@
 #include "ui/info_window.h"
+#include "core/dates.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,7 +31,7 @@ InfoWindow::InfoWindow(TTemplateMain& frame, const Combination& numbers, int ind
   };
   if (draw) {
     add("Номер тиража:", std::to_string(draw->number));
-    add("Дата тиража:", draw->DateString());
+    add("Дата тиража:", ReaderDate(draw->DateString()));
   }
   const Combination shown = sorted ? Sorted(numbers) : numbers;
   const TStatList& registry = frame.Registry();

@@ -1,4 +1,5 @@
 #include "ui/list_models.h"
+#include "core/dates.h"
 
 #include <QApplication>
 #include <QColor>
@@ -36,7 +37,7 @@ QVariant DrawsModel::data(const QModelIndex& index, int role) const {
   const int c = index.column();
   switch (role) {
     case Qt::DisplayRole:
-      return Q(DrawListRow(d, sorted)[size_t(c)]);
+      return Q(c == 7 ? ReaderDate(d.DateString()) : DrawListRow(d, sorted)[size_t(c)]);
     case Qt::TextAlignmentRole:
       return c == 7 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole: {

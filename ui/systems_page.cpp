@@ -1,4 +1,5 @@
 #include "ui/systems_page.h"
+#include "core/dates.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -101,6 +102,7 @@ QVariant SystemsModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole: {
       std::string text = CatalogueRowTexts(row)[size_t(index.column())];
+      if (index.column() == 5 || index.column() == 8) text = ReaderDate(text);
       // A description of several lines shows as one.
       std::replace(text.begin(), text.end(), '\r', ' ');
       std::replace(text.begin(), text.end(), '\n', ' ');

@@ -347,7 +347,7 @@ TEST(CombinationSet, FindInArchive) {
   EXPECT_EQ(lines[0], DrawDescription(archive.At(30)) + "\r");
   EXPECT_EQ(lines[25], DrawDescription(archive.At(5)));
   EXPECT_EQ(FindInArchiveText(archive, C(6, 4, 3, 2, 1)), head + DrawDescription(archive.At(0)));
-  EXPECT_EQ(FindInArchiveText(archive, C(1, 2, 3, 4, 7)), "Выделенная комбинация не найдена архиве тиражей!");
+  EXPECT_EQ(FindInArchiveText(archive, C(1, 2, 3, 4, 7)), "Выделенная комбинация не найдена в архиве тиражей!");
 }
 
 // Whether the cache gave the list; a failure is told to the host.

@@ -172,6 +172,18 @@ TEST(Arith, DrawNumbersValidity) {
   EXPECT_FALSE(IsValidDrawNumbers(C(4, 1, 2, 3, 4)));
 }
 
+TEST(Dates, ReaderDateShowsDayMonthYear) {
+  EXPECT_EQ(ReaderDate("03/07/2026"), "07.03.2026");
+  EXPECT_EQ(ReaderDate("2026-03-07 09:05:07"), "07.03.2026 09:05:07");
+  EXPECT_EQ(ReaderDate("2026-12-31"), "31.12.2026");
+  // Anything else stays as stored: nothing is lost or made up.
+  for (const char* kept : {"", "3/7/2026", "07.03.2026", "03/07/26", "2026-3-07", "03/07/2026x", "not a date"})
+    EXPECT_EQ(ReaderDate(kept), kept) << kept;
+  // A round trip with the stored form the draw dialog writes.
+  EXPECT_EQ(ReaderDate(DateText(Date{std::chrono::year{2025}, std::chrono::month{11}, std::chrono::day{2}})),
+            "02.11.2025");
+}
+
 TEST(Dates, KeysAndTexts) {
   using namespace std::chrono;
   Date d{year{2021}, month{3}, day{1}};

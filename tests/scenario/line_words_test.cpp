@@ -28,7 +28,7 @@ TEST_F(LineWordsTest, AFilterNamesItsMethodWindowsWalkConditionAndStop) {
   const std::string words = FilterInWords(line.filters[0], 1, r);
   EXPECT_EQ(words.rfind("Фильтр 1: " + Title("SUMS") + " (SUMS)\n", 0), 0u) << words;
   EXPECT_TRUE(Has(words, "\nКоличество тиражей: 100-300;100 (100, 200, 300)\n")) << words;
-  EXPECT_TRUE(Has(words, "\nСортировать по столбцу: \"Кол-во в %\", Снизу-вверх\n")) << words;
+  EXPECT_TRUE(Has(words, "\nСортировать по столбцу: \"Кол-во в %\", Снизу вверх\n")) << words;
   EXPECT_TRUE(Has(words, "\nРежим фильтра: Оставить выделенные, все подходящие значения сразу\n")) << words;
   EXPECT_TRUE(Has(words, "\nРежим выделения: \"Количество\": не менее заданного значения\nЗначения: 1-3;1 (1, 2, 3)\n"))
       << words;
@@ -39,7 +39,7 @@ TEST_F(LineWordsTest, TheOtherChoicesOfAFilterReadAsTheirOwnWords) {
   const ScenarioLine line = ParseLine("FULL:0#EXT|TSD1#NUMS:10, 20#LNO:#SZ:5|TSD0#EVEN:50#LVA:2,4#SF:1| | | | | |", r);
   const std::string first = FilterInWords(line.filters[0], 1, r);
   EXPECT_TRUE(Has(first, "\nКоличество тиражей: 10, 20\n")) << first;
-  EXPECT_TRUE(Has(first, "\"Количество\", Сверху-вниз")) << first;
+  EXPECT_TRUE(Has(first, "\"Количество\", Сверху вниз")) << first;
   EXPECT_TRUE(Has(first, "Удалить выделенные, по одному значению")) << first;
   EXPECT_TRUE(Has(first, "Режим выделения: Весь список (без условий)")) << first;
   EXPECT_FALSE(Has(first, "Значения:")) << "the whole list has no values";
@@ -47,7 +47,7 @@ TEST_F(LineWordsTest, TheOtherChoicesOfAFilterReadAsTheirOwnWords) {
   EXPECT_EQ(first.substr(first.rfind('\n') + 1), "Остановка по: Пока список не будет пуст и откатить на шаг");
   const std::string second = FilterInWords(line.filters[1], 2, r);
   EXPECT_EQ(second.rfind("Фильтр 2: " + Title("EVEN") + " (EVEN)", 0), 0u) << second;
-  EXPECT_TRUE(Has(second, "\"Значение\", Сверху-вниз")) << second;
+  EXPECT_TRUE(Has(second, "\"Значение\", Сверху вниз")) << second;
   EXPECT_TRUE(Has(second, "\"Значения\": из заданного списка значений\nЗначения: 2, 4\n")) << second;
   EXPECT_EQ(second.substr(second.rfind('\n') + 1), "Остановка по: Обработать все записи");
   EXPECT_EQ(FilterInWords(line.filters[2], 3, r), "");
@@ -116,7 +116,7 @@ TEST_F(LineWordsTest, AStakeCommentOfARunReadsAsItsLineOptionsAndFilters) {
       StakeComment(3, 4, line.comment, OptionsDescription(line.options) + " + " + VariantText(lv, lv.variants[3]));
   const std::string words = StakeCommentInWords(comment, r);
   EXPECT_EQ(words.rfind("Строка сценария 3, вариант фильтров 4\nМой @ план\n" + OptionsSummary(line.options) +
-                            "\nФильтр 1: " + Title("NUMS") + " (NUMS)\nКоличество тиражей: 20\nСортировать: Снизу-вверх\n",
+                            "\nФильтр 1: " + Title("NUMS") + " (NUMS)\nКоличество тиражей: 20\nСортировать: Снизу вверх\n",
                         0),
             0u)
       << comment << "\n" << words;

@@ -133,7 +133,9 @@ TEST_F(FavouritesManagerTest, TreeHasGroupsInOrderOfTheirFirstMethod) {
   registry.AllEnabled = false;
   auto& d = Open();
   EXPECT_EQ(S(d.windowTitle()), "Менеджер избранных методов расчета статистики");
-  EXPECT_EQ(S(d.CountLabel()->text()), "всего " + std::to_string(registry.Count()) + " методов");
+  // The full registry: 202 takes the "few" form.
+  ASSERT_EQ(registry.Count(), 202);
+  EXPECT_EQ(S(d.CountLabel()->text()), "всего 202 метода");
 
   std::vector<int> expectedGroups;
   for (int i = 0; i < registry.Count(); ++i) {

@@ -73,7 +73,7 @@ TEST_F(FilterDialogTest, StartsFromTheMainWindow) {
   EXPECT_EQ(d->SortColumnList()->currentIndex(), 1);
   EXPECT_EQ(S(d->SortColumnList()->currentText()), "Количество");
   EXPECT_EQ(S(d->SortColumnList()->itemText(19)), StatColumnTitles()[19]);
-  EXPECT_EQ(S(d->DirectionList()->itemText(1)), "Снизу-вверх");
+  EXPECT_EQ(S(d->DirectionList()->itemText(1)), "Снизу вверх");
   EXPECT_EQ(S(d->ActionList()->itemText(0)), "Удалить выделенные");
   EXPECT_EQ(S(d->ActionList()->itemText(1)), "Оставить выделенные");
   ASSERT_EQ(d->ConditionList()->count(), 32);

@@ -217,7 +217,7 @@ TEST_F(ScenarioTest, TheLineDialogRefusesAFilterThatCannotRunAndReadsFiltersInWo
     const std::string words = S(d.FilterField(1)->toolTip());
     EXPECT_EQ(words.rfind("Фильтр 2: ", 0), 0u) << words;
     EXPECT_NE(words.find("(NUMS)\nКоличество тиражей: 100\n"), std::string::npos) << words;
-    EXPECT_NE(words.find("Снизу-вверх"), std::string::npos) << words;
+    EXPECT_NE(words.find("Снизу вверх"), std::string::npos) << words;
     d.accept();
     EXPECT_EQ(d.result(), QDialog::Accepted);
   });
