@@ -139,8 +139,18 @@ RepeatsWindow::RepeatsWindow(TTemplateMain& frame, QWidget* parent)
   calc_->setAutoDefault(false);
   connect(calc_, &QPushButton::clicked, this, [this] { RefreshAnalyze(); });
 
+  // The two numbers mean different things: each says which it is.
+  auto* lengthLabel = new QLabel(QString::fromUtf8("Тиражей:"), this);
+  lengthLabel->setBuddy(length_);
+  lengthLabel->setToolTip(length_->toolTip());
+  auto* depthLabel = new QLabel(QString::fromUtf8("Глубина:"), this);
+  depthLabel->setBuddy(depth_);
+  depthLabel->setToolTip(depth_->toolTip());
   auto* bar = new QHBoxLayout;
+  bar->addWidget(lengthLabel);
   bar->addWidget(length_);
+  bar->addSpacing(8);
+  bar->addWidget(depthLabel);
   bar->addWidget(depth_);
   bar->addWidget(calc_);
   bar->addStretch(1);

@@ -15,6 +15,7 @@
 #include <QRegularExpressionValidator>
 #include <QStringDecoder>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -164,6 +165,11 @@ TFormSystem::TFormSystem(PageContext& context, const tSystemData& data, bool edi
   connect(url_, &QLineEdit::textChanged, this, [this] { urlButton_->setEnabled(!url_->text().trimmed().isEmpty()); });
   urlButton_->setEnabled(!url_->text().trimmed().isEmpty());
   combinations_->installEventFilter(this);
+  preview_ = new QTimer(this);
+  preview_->setSingleShot(true);
+  preview_->setInterval(400);
+  connect(preview_, &QTimer::timeout, this, [this] { Preview(); });
+  if (editable_) connect(combinations_, &QPlainTextEdit::textChanged, preview_, qOverload<>(&QTimer::start));
   combinations_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(combinations_, &QPlainTextEdit::customContextMenuRequested, this, [this](const QPoint& at) {
     FollowMenu();
@@ -355,6 +361,19 @@ bool TFormSystem::ShowOdds() {
   OddsDialog dialog(odds, SystemOddsSubject(k, odds.lines), this);
   context_.RunDialog(dialog);
   return true;
+}
+
+void TFormSystem::Preview() {
+  const QString now = combinations_->toPlainText();
+  if (!editable_ || now == checked_) return;
+  try {
+    const SystemTextCheck check = CheckSystemCombinations(S(now));
+    numbers_->setText(QString::number(check.numbers));
+    count_->setText(QString::number(check.lines));
+  } catch (const std::exception&) {
+    return;
+  }
+  ShowGuarantee();
 }
 
 void TFormSystem::ShowGuarantee() {

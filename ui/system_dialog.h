@@ -18,6 +18,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class QTimer;
 class QToolButton;
 
 namespace px::ui {
@@ -59,6 +60,10 @@ class TFormSystem final : public QDialog {
   // The pop-up menu of the combination text, its items' states set as
   // when it pops up.
   QMenu* CombinationsMenu();
+  // The figures and the guarantee of the text as typed, without touching it;
+  // a moment after each change. A half-typed line leaves them as they were.
+  void Preview();
+  QTimer* PreviewTimer() const { return preview_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,6 +81,7 @@ class TFormSystem final : public QDialog {
   PageContext& context_;
   tSystemData held_;  // id and owner, kept unseen
   bool editable_;
+  QTimer* preview_ = nullptr;
   QLineEdit* title_;
   QLineEdit* numbers_;
   QLineEdit* length_;

@@ -250,6 +250,15 @@ void WeekPage::BuildWeek(bool forced) {
     StatusScope status(context_.GetHost(), "Построение статистики по дням недели...");
     model_->SetCounts(ComputeWeekCounts(f.Archive(), f.DrawsOffset(), length_->value()));
   }
+  // An empty chart tells nothing (no draw on that weekday, or that number
+  // never drawn): the page moves to where the draws are.
+  const auto [column, row] = CurrentCell();
+  const std::vector<WeekPoint> points =
+      WeekChartPoints(model_->Counts(), f.Settings().WeekChartMode == 1 ? 1 : 0, column, row);
+  if (std::all_of(points.begin(), points.end(), [](const WeekPoint& p) { return p.y == 0; })) {
+    const auto [x, d] = BusiestWeekCell(model_->Counts());
+    if (model_->Counts().At(x, d) > 0) view_->setCurrentIndex(model_->index(d - 1, x));
+  }
   RedrawChart();
 }
 

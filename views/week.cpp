@@ -111,6 +111,18 @@ std::vector<WeekPoint> WeekChartPoints(const WeekCounts& counts, int mode, int x
   return points;
 }
 
+std::pair<int, int> BusiestWeekCell(const WeekCounts& counts) {
+  std::pair<int, int> best{1, 1};
+  int32_t most = 0;
+  for (int d = 1; d <= 7; ++d)
+    for (int x = 1; x <= 36; ++x)
+      if (counts.At(x, d) > most) {
+        most = counts.At(x, d);
+        best = {x, d};
+      }
+  return best;
+}
+
 std::vector<int> WeekSelectionNumbers(int firstColumn, int lastColumn) {
   if (firstColumn > lastColumn) std::swap(firstColumn, lastColumn);
   firstColumn = std::max(firstColumn, 0);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace px {
@@ -58,6 +59,10 @@ struct WeekPoint {
 // one weekday (row d) across the 36 numbers. A header or day-name cell gives
 // zeros.
 std::vector<WeekPoint> WeekChartPoints(const WeekCounts& counts, int mode, int x, int d);
+
+// The cell (number x, weekday d) the most draws fell on, the first of equals;
+// {1, 1} when the window holds none.
+std::pair<int, int> BusiestWeekCell(const WeekCounts& counts);
 
 // The numbers of a week selection: its column indexes from the first to the
 // last, whatever its rows; the day-name column gives 0.

@@ -339,6 +339,25 @@ TEST_F(ViewPagesTest, TheWeekCountsShadesAndNamesItsDays) {
   EXPECT_EQ(ui::WeekdayNames(1033).value(0), "Mon");
 }
 
+TEST_F(ViewPagesTest, TheWeekOpensWhereTheDrawsAreNotOnAnEmptyMonday) {
+  // A Wednesday and two Fridays: no draw on Monday, number 2 twice on Friday.
+  OpenWith({Draw(103, {1, 2, 10, 11, 12}, "01/08/2025"), Draw(104, {2, 30, 31, 32, 33}, "01/10/2025"),
+            Draw(105, {2, 5, 6, 7, 8}, "01/17/2025")});
+  ShowWeek();
+  EXPECT_EQ(Week().CurrentCell(), (std::pair<int, int>{2, 5}));
+  auto* bars = qobject_cast<QBarSeries*>(Week().Chart()->series().front());
+  ASSERT_NE(bars, nullptr);
+  QBarSet* set = bars->barSets().front();
+  double drawn = 0;
+  for (int i = 0; i < set->count(); ++i) drawn += set->at(i);
+  EXPECT_EQ(drawn, 10);  // the two Fridays' numbers
+
+  // A cell with data stays where the person put it.
+  Week().View()->setCurrentIndex(Week().Model()->index(2, 12));
+  Week().BuildWeek(true);
+  EXPECT_EQ(Week().CurrentCell(), (std::pair<int, int>{12, 3}));
+}
+
 TEST_F(ViewPagesTest, TheWeekChartFollowsTheCurrentCellModeAndType) {
   OpenWith(WeekDraws());
   ShowWeek();

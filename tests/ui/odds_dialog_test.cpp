@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QTimer>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -174,6 +175,32 @@ TEST_F(OddsDialogTest, FromTheSystemDialogForItsLinesAndNumbers) {
   EXPECT_EQ(shown->cells[0][7], "65780");
   EXPECT_TRUE(shown->numbersRight);
   EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(OddsDialogTest, SystemDialogFiguresFollowTheTextWhileItIsTyped) {
+  tSystemData data;
+  data.title = "mine";
+  data.numberCount = 7;
+  data.combinations = "01 02 03 04 05\r\n03 04 05 06 07\r\n";
+  ui::TFormSystem s(*window, data, true);
+  EXPECT_FALSE(s.PreviewTimer()->isActive());
+  const QString typed = "1 2 3 4 5\n4 5 6 7 8\n6 7 8 9 10\n";
+  s.CombinationsField()->setPlainText(typed);
+  EXPECT_TRUE(s.PreviewTimer()->isActive());  // a moment after the change
+  s.Preview();
+  EXPECT_EQ(s.NumbersField()->text(), "10");
+  EXPECT_EQ(s.CountField()->text(), "3");
+  EXPECT_TRUE(s.GuaranteeNote()->text().startsWith(U("Гарантия для 10 чисел"))) << S(s.GuaranteeNote()->text());
+  EXPECT_EQ(s.CombinationsField()->toPlainText(), typed);  // the text is the person's until they leave it
+  // Half a line: the figures wait.
+  s.CombinationsField()->setPlainText(typed + "11 12");
+  s.Preview();
+  EXPECT_EQ(s.NumbersField()->text(), "10");
+  EXPECT_TRUE(messages.empty());
+  // A read-only system has nothing to follow.
+  ui::TFormSystem shown(*window, data, false);
+  shown.CombinationsField()->setPlainText(typed);
+  EXPECT_FALSE(shown.PreviewTimer()->isActive());
 }
 
 TEST_F(OddsDialogTest, SystemDialogFollowsTheTextAndRefusesANonSystem) {

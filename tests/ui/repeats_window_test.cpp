@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <map>
+#include <QLabel>
 
 #include <QAction>
 #include <QApplication>
@@ -95,6 +97,12 @@ TEST_F(RepeatsWindowTest, OpensWithItsCaptionFieldsListAndChart) {
   EXPECT_EQ(w->DepthField()->toolTip(),
             U("Количество тиражей, просматриваемых \"в глубину\" для поиска совпадений"));
   EXPECT_EQ(w->CalcButton()->text(), U("Рассчитать"));
+  // Each field has its label, which takes the focus to it.
+  std::map<QWidget*, QString> labelOf;
+  for (QLabel* l : w->findChildren<QLabel*>())
+    if (l->buddy()) labelOf[l->buddy()] = l->text();
+  EXPECT_EQ(labelOf[w->LengthField()], U("Тиражей:"));
+  EXPECT_EQ(labelOf[w->DepthField()], U("Глубина:"));
 
   QTableView* list = w->List();
   EXPECT_EQ(list->objectName(), "lvList");

@@ -109,6 +109,8 @@ TEST_F(WeekView, TheChartShowsOneRowOrOneColumnAndZerosForHeaders) {
   EXPECT_EQ(friday[0].y, 2);
   EXPECT_EQ(friday[35].y, 1);
   EXPECT_EQ(WeekChartPoints(w, 7, 12, 5), friday);
+  EXPECT_EQ(BusiestWeekCell(w), (std::pair<int, int>{1, 1}));  // the first of the counts of 2
+  EXPECT_EQ(BusiestWeekCell(WeekCounts{}), (std::pair<int, int>{1, 1}));
   // Mode 1 on number 1: its seven weekdays.
   EXPECT_EQ(WeekChartPoints(w, 1, 1, 5),
             (std::vector<WeekPoint>{{1, 2}, {2, 0}, {3, 1}, {4, 0}, {5, 2}, {6, 0}, {7, 0}}));
