@@ -78,11 +78,64 @@ void ChartAxes::Show(ViewWindow part) {
   const Span y = points_.Y(shown_.lo, shown_.hi);
   const bool whole = kind_ == Values::Whole || (kind_ == Values::Auto && points_.WholeValues());
   const AxisRange r = NiceRange(y.min, y.max, whole);
-  y_->setLabelFormat(whole ? "%i" : "%.2f");
-  y_->setTickAnchor(r.lo);
-  y_->setTickInterval(r.step);
-  y_->setRange(r.lo, r.hi);
+  // Fractional values on whole ticks still read best without decimals.
+  const bool wholeTicks = kind_ != Values::Money && r.step == std::floor(r.step) && r.lo == std::floor(r.lo);
+  ApplyRange(y_, r, whole || wholeTicks ? "%i" : "%.2f");
   if (shownChanged) shownChanged();
+}
+
+void ApplyRange(QValueAxis* axis, const AxisRange& range, const char* format) {
+  axis->setLabelFormat(format);
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(range.lo);
+  axis->setTickInterval(range.step);
+  axis->setRange(range.lo, range.hi);
+}
+
+namespace {
+
+// Remembers an axis's values so that its ticks can be fitted again when the
+// plot's height changes; a child of the axis, gone with it.
+class WholeTicks final : public QObject {
+ public:
+  WholeTicks(QChart* chart, QValueAxis* axis) : QObject(axis), chart_(chart), axis_(axis) {
+    connect(chart, &QChart::plotAreaChanged, this, [this] { Fit(false); });
+  }
+  void Set(double min, double max) {
+    min_ = min;
+    max_ = max;
+    Fit(true);
+  }
+
+ private:
+  void Fit(bool always) {
+    const int intervals = TickIntervals(chart_->plotArea().height(), QFontMetricsF(axis_->labelsFont()).height());
+    if (!always && intervals == intervals_) return;
+    intervals_ = intervals;
+    ApplyRange(axis_, NiceRange(min_, max_, true, intervals), "%d");
+  }
+  QChart* chart_;
+  QValueAxis* axis_;
+  double min_ = 0, max_ = 0;
+  int intervals_ = 0;
+};
+
+}  // namespace
+
+void SetWholeTicks(QChart* chart, QValueAxis* axis, double min, double max) {
+  WholeTicks* ticks = nullptr;
+  for (QObject* child : axis->children())
+    if ((ticks = dynamic_cast<WholeTicks*>(child))) break;
+  if (!ticks) ticks = new WholeTicks(chart, axis);
+  ticks->Set(min, max);
+}
+
+void SetRoundTicks(QValueAxis* axis, int intervals) {
+  const double step = NiceRange(axis->min(), axis->max(), false, intervals).step;
+  axis->setLabelFormat(step == std::floor(step) ? "%.0f" : "%.2f");
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(std::ceil(axis->min() / step - 1e-9) * step);
+  axis->setTickInterval(step);
 }
 
 // ---- ZoomChartView

@@ -69,6 +69,21 @@ class ChartAxes {
   Values kind_ = Values::Auto;
 };
 
+// Puts the axis on that range, ticking from its low end at its step, the
+// labels printed by `format`.
+void ApplyRange(QValueAxis* axis, const AxisRange& range, const char* format);
+
+// Ticks an upright value axis over [min, max] at whole, evenly spaced
+// values: a step of 1, 2 or 5 times a power of ten, as many ticks as the
+// plot's height has room for, the ends on multiples of the step, labels
+// "%d". The ticks follow the chart's height from then on.
+void SetWholeTicks(QChart* chart, QValueAxis* axis, double min, double max);
+
+// Ticks at round values, 1, 2 or 5 times a power of ten apart and at most
+// `intervals` of them, inside the axis's range, which stays as it is (its
+// ends fall where something else puts them); no decimals on whole steps.
+void SetRoundTicks(QValueAxis* axis, int intervals);
+
 // A chart view whose long x range can be zoomed and scrolled: drag a band
 // with the left button, turn the wheel (with Shift to scroll), use the
 // scroll bar beside it or the arrow, plus and minus keys; a double click or

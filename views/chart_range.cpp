@@ -22,7 +22,8 @@ double RoundStep(double raw) {
 AxisRange NiceRange(double min, double max, bool wholeNumbers, int maxIntervals) {
   if (!std::isfinite(min) || !std::isfinite(max)) return AxisRange{};
   if (min > max) std::swap(min, max);
-  maxIntervals = std::max(1, maxIntervals);
+  // Ends on either side of 0 take two steps at the least.
+  maxIntervals = std::max(min < 0 && max > 0 ? 2 : 1, maxIntervals);
   if (min == max) {
     const double step = wholeNumbers ? 1 : (min == 0 ? 1 : RoundStep(std::fabs(min) / 10));
     return AxisRange{min - step, max + step, step};
@@ -43,6 +44,11 @@ AxisRange DrawRange(double min, double max) {
   // A single draw still needs a span to be drawn.
   if (min == max) return AxisRange{min - 1, max + 1, 1};
   return AxisRange{min, max, std::max(1.0, std::ceil((max - min) / 10))};
+}
+
+int TickIntervals(double length, double labelSize) {
+  if (!(length > 0) || !(labelSize > 0)) return 5;
+  return int(std::clamp(std::floor(length / (2 * labelSize)), 2.0, 10.0));
 }
 
 void Span::Include(double v) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace px {
 namespace {
@@ -123,6 +124,23 @@ TEST(ViewWindow, ScrollAndBandsStayInside) {
   EXPECT_EQ(ClampWindow(50, 260, full, 4), full);
   // A range shorter than the least span is shown whole.
   EXPECT_EQ(ClampWindow(0, 1, ViewWindow{0, 2}, 4), (ViewWindow{0, 2}));
+}
+
+TEST(NiceRange, FewIntervalsStillTakeRoundSteps) {
+  // A short axis: 0..10 in five steps of 2 or two of 5, never 2.5.
+  EXPECT_EQ(NiceRange(0, 10, true, 5), (AxisRange{0, 10, 2}));
+  EXPECT_EQ(NiceRange(0, 10, true, 4), (AxisRange{0, 10, 5}));
+  EXPECT_EQ(NiceRange(0, 1234, true, 5), (AxisRange{0, 1500, 500}));
+  // One step cannot reach across 0: two do.
+  EXPECT_EQ(NiceRange(-3, 5, true, 1), (AxisRange{-5, 5, 5}));
+}
+
+TEST(TickIntervals, AsManyAsTheLabelsLeaveRoomFor) {
+  // Labels 15 pixels high: one every 30 pixels at the closest, 2 to 10.
+  EXPECT_EQ(TickIntervals(100, 15), 3);
+  EXPECT_EQ(TickIntervals(20, 15), 2);
+  EXPECT_EQ(TickIntervals(5000, 15), 10);
+  EXPECT_EQ(TickIntervals(0, 15), 5);  // not laid out yet
 }
 
 TEST(MoneyText, TwoDecimalsAndNoExponent) {
