@@ -33,6 +33,18 @@ AxisRange DrawRange(double min, double max);
 // not laid out yet (no length) gets 5.
 int TickIntervals(double length, double labelSize);
 
+// A point's value label on the screen: its left and right edges.
+struct LabelSpan {
+  double left = 0;
+  double right = 0;
+};
+// Which of a line's value labels to show, the labels of its points in x
+// order with the points' values, so that no two shown come closer than
+// `gap`. What a reader looks for goes first: the last point's (the newest
+// draw), then the peaks, highest first, then the troughs, lowest first,
+// then the rest from the right; each shows where it still has room.
+std::vector<bool> SpacedLabels(const std::vector<LabelSpan>& labels, const std::vector<double>& values, double gap);
+
 struct Span {
   double min = 0;
   double max = 0;

@@ -143,6 +143,48 @@ TEST(TickIntervals, AsManyAsTheLabelsLeaveRoomFor) {
   EXPECT_EQ(TickIntervals(0, 15), 5);  // not laid out yet
 }
 
+bool Apart(const LabelSpan& a, const LabelSpan& b, double gap) {
+  return a.right + gap <= b.left || b.right + gap <= a.left;
+}
+
+TEST(SpacedLabels, PeaksFirstThenWhatHasRoom) {
+  // A count climbing 0..5 again and again, points 6 pixels apart, labels 10
+  // wide with 4 between: every 5 shows, and the 2 halfway to the next 5.
+  std::vector<LabelSpan> spans;
+  std::vector<double> values;
+  for (int i = 0; i < 60; ++i) {
+    spans.push_back(LabelSpan{6.0 * i - 5, 6.0 * i + 5});
+    values.push_back(i % 6);
+  }
+  const std::vector<bool> shown = SpacedLabels(spans, values, 4);
+  for (int i = 6; i < 60; ++i) EXPECT_EQ(shown[size_t(i)], i % 6 == 5 || i % 6 == 2) << i;
+}
+
+TEST(SpacedLabels, NoTwoShownMeetAndNoneLeftOutHadRoom) {
+  // Uneven places, widths and values, as at uneven draws.
+  std::vector<LabelSpan> spans;
+  std::vector<double> values;
+  double x = 0;
+  for (int i = 0; i < 400; ++i) {
+    x += 1 + (i * 7919 % 13);
+    const double width = 6 + (i * 104729 % 5) * 7;
+    spans.push_back(LabelSpan{x - width / 2, x + width / 2});
+    values.push_back(i * 31 % 17);
+  }
+  const std::vector<bool> shown = SpacedLabels(spans, values, 4);
+  EXPECT_TRUE(shown.back());  // the newest draw
+  for (size_t i = 0; i < spans.size(); ++i)
+    for (size_t j = 0; j < spans.size(); ++j) {
+      // Two shown never meet; one left out meets one shown.
+      if (i != j && shown[i] && shown[j]) EXPECT_TRUE(Apart(spans[i], spans[j], 4)) << i << " " << j;
+    }
+  for (size_t i = 0; i < spans.size(); ++i) {
+    bool meets = false;
+    for (size_t j = 0; j < spans.size(); ++j) meets = meets || (shown[j] && i != j && !Apart(spans[i], spans[j], 4));
+    EXPECT_TRUE(shown[i] || meets) << i;
+  }
+}
+
 TEST(MoneyText, TwoDecimalsAndNoExponent) {
   EXPECT_EQ(MoneyText(-2800), "-2800.00");
   EXPECT_EQ(MoneyText(1500000), "1500000.00");
