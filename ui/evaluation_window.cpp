@@ -22,6 +22,7 @@
 
 #include "core/form_settings.h"
 #include "stakes/stake_store.h"
+#include "ui/graph_window.h"
 #include "ui/window_state.h"
 #include "ui/qt_text.h"
 
@@ -125,11 +126,9 @@ EvaluationWindow::EvaluationWindow(EvaluationView view, FormSettings* store, QWi
   bins_->setVisible(false);
   chart_->addAxis(bins_, Qt::AlignBottom);
   money_ = new QValueAxis;
-  money_->setTickCount(7);
   money_->setTitleText(QString::fromUtf8("Прибыль портфеля"));
   chart_->addAxis(money_, Qt::AlignBottom);
   counts_ = new QValueAxis;
-  counts_->setLabelFormat("%.0f");
   counts_->setTitleText(QString::fromUtf8("Портфелей"));
   chart_->addAxis(counts_, Qt::AlignLeft);
   auto* chartView = new QChartView(chart_, this);
@@ -229,11 +228,10 @@ void EvaluationWindow::ShowRow(int row) {
   bins_->append(categories);
   bars->attachAxis(bins_);
   money_->setRange(Amount(histogram_.low), Amount(histogram_.Low(bins)));
-  // Kopecks only where whole amounts would label every tick alike.
-  money_->setLabelFormat(Amount(histogram_.Low(bins) - histogram_.low) >= 20 ? "%.0f" : "%.2f");
-  const double ceiling = std::max<double>(1, double(highest) * 1.1);
-  counts_->setRange(0, ceiling);
+  SetRoundTicks(money_, 6);
+  SetWholeTicks(chart_, counts_, 0, std::max<double>(1, double(highest)));
   bars->attachAxis(counts_);
+  const double ceiling = counts_->max();
 
   auto* mark = new QLineSeries;
   mark->setName(QString::fromUtf8("Прибыль строки: %1").arg(Q(MoneyText(r.profit))));
@@ -244,6 +242,9 @@ void EvaluationWindow::ShowRow(int row) {
   mark->attachAxis(counts_);
   // The theme sets the pen on adding.
   mark->setPen(QPen(QColor(200, 0, 0), 2));
+  // A taller or shorter chart may tick the counts to another end.
+  connect(counts_, &QValueAxis::rangeChanged, mark,
+          [mark](qreal, qreal top) { mark->replace(1, QPointF(mark->at(1).x(), top)); });
 }
 
 void EvaluationWindow::done(int result) {

@@ -1,8 +1,6 @@
 #include "ui/extended_stats.h"
 
-#include <QChart>
 #include <QColor>
-#include <QLegend>
 
 #include "core/host.h"
 #include "frame/actions.h"
@@ -22,9 +20,6 @@ QColor Colour(uint32_t rgb) { return QColor(int(rgb >> 16 & 0xFF), int(rgb >> 8 
 }  // namespace
 
 void FillSumsChart(GraphWindow& graph, const SumsTables& t) {
-  // The level titles carry the ranges, and five titles do not fit the
-  // legend's row: a cut one shows in full under the pointer.
-  graph.Chart()->legend()->setShowToolTips(true);
   const QString actual = QString::fromUtf8(kActualSumsTitle), theory = QString::fromUtf8(kTheorySumsTitle);
   for (const SumCount& s : t.actual) graph.AddPoint(s.sum, actual, s.count, true, true, Colour(kActualSumsColour));
   QString levels[3];

@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,10 +20,13 @@ class QAbstractSeries;
 class QChart;
 class QCheckBox;
 class QGraphicsSimpleTextItem;
+class QGridLayout;
+class QLabel;
 class QLineSeries;
 class QRubberBand;
 class QScrollBar;
 class QValueAxis;
+class QXYSeries;
 
 namespace px {
 class FormSettings;
@@ -67,6 +72,95 @@ class ChartAxes {
   ChartPoints points_;
   ViewWindow shown_;
   Values kind_ = Values::Auto;
+};
+
+// Puts the axis on that range, ticking from its low end at its step, the
+// labels printed by `format`.
+void ApplyRange(QValueAxis* axis, const AxisRange& range, const char* format);
+
+// Ticks an upright value axis over [min, max] at whole, evenly spaced
+// values: a step of 1, 2 or 5 times a power of ten, as many ticks as the
+// plot's height has room for, the ends on multiples of the step, labels
+// "%d". The ticks follow the chart's height from then on.
+void SetWholeTicks(QChart* chart, QValueAxis* axis, double min, double max);
+
+// Ticks at round values, 1, 2 or 5 times a power of ten apart and at most
+// `intervals` of them, inside the axis's range, which stays as it is (its
+// ends fall where something else puts them); no decimals on whole steps.
+void SetRoundTicks(QValueAxis* axis, int intervals);
+
+// The value labels of a chart's lines, kept legible: a label shows only
+// where it clears the labels shown beside it and its point is inside the
+// plot (the newest point, the peaks and the troughs first), and the chart
+// keeps room above the plot for the labels of the highest points. Follows
+// resizing, zoom and scrolling.
+class PointLabels final : public QObject {
+ public:
+  PointLabels(QChart* chart, const ChartAxes& axes);
+  // A line whose labels the chart draws ("@yPoint").
+  void Add(QXYSeries* line);
+  // A line labelled by items of our own with `text` of each value.
+  void Add(QXYSeries* line, std::function<QString(double)> text);
+  // Forgets every line, before they are removed from the chart.
+  void Clear();
+  // Shows or hides every label (the chart's "show marks" box).
+  void SetShown(bool shown);
+  bool Shown() const { return shown_; }
+  bool Has(const QXYSeries* line) const;
+  // The texts of a line labelled by items, in the line's order.
+  QStringList Texts(const QXYSeries* line) const;
+  // Which labels of a line show now, in the line's order.
+  std::vector<bool> Showing(const QXYSeries* line) const;
+  // The lines' points changed: the labels follow a moment later, as they
+  // follow the plot and the axes.
+  void Changed();
+  // The labels' places on the screen now.
+  void Update();
+
+ private:
+  struct Line {
+    QPointer<QXYSeries> series;
+    std::function<QString(double)> text;  // empty: the chart draws them
+    std::vector<QGraphicsSimpleTextItem*> items;
+    std::vector<bool> showing;
+  };
+  const Line* Find(const QXYSeries* line) const;
+  QString Text(const Line& line, double value) const;
+  QFont Font(const Line& line) const;
+  double Height(const Line& line) const;
+  void Place(Line& line, const QRectF& plot);
+  void KeepRoomAbove(double height);
+
+  QChart* chart_;
+  std::vector<Line> lines_;
+  QMargins margins_;
+  bool shown_ = true;
+  bool pending_ = false;
+};
+
+// The names of a chart's lines, each in full, under the chart in place of
+// its own legend (which cuts long names short): as many columns as the
+// widest name leaves room for, one name a row when they are long; a name
+// wider than the window wraps.
+class LineLegend final : public QWidget {
+ public:
+  explicit LineLegend(QChart* chart, QWidget* parent = nullptr);
+  // After lines were added or removed.
+  void Refresh();
+  // The names shown, in the chart's order.
+  QList<QLabel*> Names() const { return names_; }
+  int Columns() const { return columns_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Arrange(int width, bool always);
+  QChart* chart_;
+  QGridLayout* grid_;
+  QList<QWidget*> entries_;
+  QList<QLabel*> names_;
+  int columns_ = 0;
 };
 
 // A chart view whose long x range can be zoomed and scrolled: drag a band
@@ -141,32 +235,22 @@ class GraphWindow final : public QDialog {
   QCheckBox* ShowMarksBox() const { return showMarks_; }
   QChart* Chart() const { return chart_; }
   ZoomChartView* View() const { return view_; }
+  PointLabels& Labels() const { return *labels_; }
+  LineLegend* Legend() const { return legend_; }
 
  protected:
   void hideEvent(QHideEvent* event) override;
 
  private:
-  void ShowMarksClicked(bool checked);
-  // Money labels are the window's own: the chart's print large values with
-  // an exponent.
-  struct Labels {
-    QLineSeries* series;
-    std::vector<QGraphicsSimpleTextItem*> items;
-  };
-  Labels* LabelsOf(const QLineSeries* series);
-  const Labels* LabelsOf(const QLineSeries* series) const;
-  void PlaceLabels();
-  void PlaceLabelsLater();
   FormSettings* store_ = nullptr;
 
   QCheckBox* showMarks_;
   QChart* chart_;
   std::unique_ptr<ChartAxes> axes_;
+  std::unique_ptr<PointLabels> labels_;
   ZoomChartView* view_;
-  std::vector<QLineSeries*> labelled_;
-  std::vector<Labels> money_;
+  LineLegend* legend_;
   bool moneyValues_ = false;
-  bool placing_ = false;
 };
 
 }  // namespace px::ui

@@ -65,11 +65,12 @@ GraphsPage::GraphsPage(TTemplateMain& frame, QAction* draw, QWidget* parent)
   top->addWidget(showMarks_);
 
   chart_ = new QChart;
-  chart_->legend()->setAlignment(Qt::AlignBottom);
   chart_->setMargins(QMargins(2, 2, 2, 2));
   axes_ = std::make_unique<ChartAxes>(chart_);
   // Graph values are counts and sums: the axis ticks whole numbers.
   axes_->SetValues(ChartAxes::Values::Whole);
+  labels_ = std::make_unique<PointLabels>(chart_, *axes_);
+  labels_->SetShown(showMarks_->isChecked());
   chartView_ = new ZoomChartView(chart_, *axes_, this);
   chartView_->setObjectName("crtDrawsGraph");
   chartView_->setRenderHint(QPainter::Antialiasing);
@@ -81,14 +82,14 @@ GraphsPage::GraphsPage(TTemplateMain& frame, QAction* draw, QWidget* parent)
   layout->addLayout(top);
   layout->addWidget(chartView_, 1);
   layout->addWidget(chartView_->ScrollBar());
+  legend_ = new LineLegend(chart_, this);
+  layout->addWidget(legend_);
 
   connect(methods_, &QComboBox::currentIndexChanged, this, [this] {
     if (draw_->isEnabled()) DrawGraphs(false);
   });
   connect(length_, &QSpinBox::valueChanged, this, [this](int v) { f_.SetSetting(&MainSettings::DrawsGraphLen, v); });
-  connect(showMarks_, &QCheckBox::clicked, this, [this](bool checked) {
-    if (QLineSeries* s = ValueSeries()) s->setPointLabelsVisible(checked);
-  });
+  connect(showMarks_, &QCheckBox::clicked, this, [this](bool checked) { labels_->SetShown(checked); });
 }
 
 GraphsPage::~GraphsPage() = default;
@@ -130,8 +131,10 @@ QLineSeries* GraphsPage::ValueSeries() const {
 }
 
 void GraphsPage::ClearChart() {
+  labels_->Clear();
   chart_->removeAllSeries();
   axes_->Reset();
+  legend_->Refresh();
 }
 
 void GraphsPage::DrawGraphs(bool forced) {
@@ -153,9 +156,9 @@ void GraphsPage::DrawGraphs(bool forced) {
   QLineSeries* values = Line(chart_, methods_->currentText(), QColor(0, 128, 0));
   UseOutlinedPoints(values);
   values->setPointLabelsFormat("@yPoint");
-  values->setPointLabelsVisible(showMarks_->isChecked());
   // The labels of the first and last points reach past the plot area.
   values->setPointLabelsClipping(false);
+  labels_->Add(values);
   QLineSeries* average = Line(chart_, QString::fromUtf8("Среднее значение"), QColor(0, 0, 255));
   QLineSeries* mode = Line(chart_, QString::fromUtf8("Наиболее часто встречающееся значение"), QColor(255, 0, 0));
 
@@ -174,6 +177,7 @@ void GraphsPage::DrawGraphs(bool forced) {
   mode->replace(modePoints);
   for (QAbstractSeries* s : chart_->series()) axes_->Attach(s);
   axes_->Fit();
+  legend_->Refresh();
 }
 
 void GraphsPage::BindCommands(CommandBinder& c) {

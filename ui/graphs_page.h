@@ -25,6 +25,8 @@ class TTemplateMain;
 namespace px::ui {
 
 class ChartAxes;
+class LineLegend;
+class PointLabels;
 class ZoomChartView;
 
 class GraphsPage final : public QWidget, public CommandOwner {
@@ -63,6 +65,8 @@ class GraphsPage final : public QWidget, public CommandOwner {
   QCheckBox* ShowMarksBox() const { return showMarks_; }
   QChart* Chart() const { return chart_; }
   ZoomChartView* ChartView() const { return chartView_; }
+  PointLabels& Labels() const { return *labels_; }
+  LineLegend* Legend() const { return legend_; }
   // The value line, or null while none is drawn.
   QLineSeries* ValueSeries() const;
 
@@ -80,6 +84,8 @@ class GraphsPage final : public QWidget, public CommandOwner {
   QChart* chart_;
   ZoomChartView* chartView_;
   std::unique_ptr<ChartAxes> axes_;
+  std::unique_ptr<PointLabels> labels_;
+  LineLegend* legend_;
   GraphInputs last_;
   int computations_ = 0;
 };

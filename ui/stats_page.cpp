@@ -272,17 +272,17 @@ void StatsPage::DrawChart(const StatTable& t) {
   for (size_t i = 0; i < labelled.size(); i += step) x->append(Q(labelled[i].label), labelled[i].x);
   x->setRange(labelled.front().x, labelled.back().x);
   auto* y = new QValueAxis;
-  y->setLabelFormat("%d");
   chart_->addAxis(x, Qt::AlignBottom);
   chart_->addAxis(y, Qt::AlignLeft);
   for (QAbstractSeries* s : chart_->series()) {
     s->attachAxis(x);
     s->attachAxis(y);
   }
-  double top = 0;
+  double top = 1;
   for (const auto& p : t.actual) top = std::max(top, p.y);
   for (const auto& p : t.ideal) top = std::max(top, p.y);
-  y->setRange(0, top * 1.1 + 1);
+  // Counts from nothing, the axis's end a round tick at or above the highest.
+  SetWholeTicks(chart_, y, 0, top);
 }
 
 std::vector<int> StatsPage::SelectedRows() const {

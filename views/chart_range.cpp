@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 
 #include "core/text.h"
 
@@ -22,7 +24,8 @@ double RoundStep(double raw) {
 AxisRange NiceRange(double min, double max, bool wholeNumbers, int maxIntervals) {
   if (!std::isfinite(min) || !std::isfinite(max)) return AxisRange{};
   if (min > max) std::swap(min, max);
-  maxIntervals = std::max(1, maxIntervals);
+  // Ends on either side of 0 take two steps at the least.
+  maxIntervals = std::max(min < 0 && max > 0 ? 2 : 1, maxIntervals);
   if (min == max) {
     const double step = wholeNumbers ? 1 : (min == 0 ? 1 : RoundStep(std::fabs(min) / 10));
     return AxisRange{min - step, max + step, step};
@@ -43,6 +46,51 @@ AxisRange DrawRange(double min, double max) {
   // A single draw still needs a span to be drawn.
   if (min == max) return AxisRange{min - 1, max + 1, 1};
   return AxisRange{min, max, std::max(1.0, std::ceil((max - min) / 10))};
+}
+
+int TickIntervals(double length, double labelSize) {
+  if (!(length > 0) || !(labelSize > 0)) return 5;
+  return int(std::clamp(std::floor(length / (2 * labelSize)), 2.0, 10.0));
+}
+
+std::vector<bool> SpacedLabels(const std::vector<LabelSpan>& labels, const std::vector<double>& values, double gap) {
+  const size_t n = labels.size();
+  auto value = [&](size_t i) { return i < values.size() ? values[i] : 0.0; };
+  // 0 the last point, 1 a peak, 2 a trough, 3 the rest.
+  auto rank = [&](size_t i) {
+    if (i + 1 == n) return 0;
+    const double v = value(i);
+    const bool hasLeft = i > 0, hasRight = i + 1 < n;
+    const double left = hasLeft ? value(i - 1) : v, right = hasRight ? value(i + 1) : v;
+    if (v >= left && v >= right && (v > left || v > right)) return 1;
+    if (v <= left && v <= right && (v < left || v < right)) return 2;
+    return 3;
+  };
+  std::vector<size_t> order(n);
+  std::vector<int> ranks(n);
+  for (size_t i = 0; i < n; ++i) {
+    order[i] = i;
+    ranks[i] = rank(i);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (ranks[a] != ranks[b]) return ranks[a] < ranks[b];
+    if (ranks[a] == 1 && value(a) != value(b)) return value(a) > value(b);
+    if (ranks[a] == 2 && value(a) != value(b)) return value(a) < value(b);
+    return a > b;
+  });
+  // The labels shown so far by their left edges: they never meet, so a new
+  // one can only meet the one before it or the one after it.
+  std::map<double, double> taken;
+  std::vector<bool> shown(n, false);
+  for (size_t i : order) {
+    const LabelSpan& l = labels[i];
+    auto after = taken.lower_bound(l.left);
+    if (after != taken.end() && l.right + gap > after->first) continue;
+    if (after != taken.begin() && std::prev(after)->second + gap > l.left) continue;
+    taken.emplace(l.left, l.right);
+    shown[i] = true;
+  }
+  return shown;
 }
 
 void Span::Include(double v) {

@@ -20,11 +20,30 @@ struct AxisRange {
 // The smallest range whose ticks are a step of 1, 2 or 5 times a power of
 // ten that holds [min, max] in at most maxIntervals steps; lo and hi are
 // multiples of the step. Whole-number values take no step below 1, so values
-// 0..5 give 0..5 by 1. A single value gets one step either side.
+// 0..5 give 0..5 by 1. A single value gets one step either side, and a range
+// across 0 at least two steps.
 AxisRange NiceRange(double min, double max, bool wholeNumbers, int maxIntervals = 10);
 
 // An x range of draws: ticks on whole numbers, about ten of them.
 AxisRange DrawRange(double min, double max);
+
+// How many intervals between ticks an axis `length` pixels long has room
+// for when a tick's label takes `labelSize` of it (its height on an upright
+// axis): each label gets as much again of space, 2 to 10 intervals. An axis
+// not laid out yet (no length) gets 5.
+int TickIntervals(double length, double labelSize);
+
+// A point's value label on the screen: its left and right edges.
+struct LabelSpan {
+  double left = 0;
+  double right = 0;
+};
+// Which of a line's value labels to show, the labels of its points in x
+// order with the points' values, so that no two shown come closer than
+// `gap`. What a reader looks for goes first: the last point's (the newest
+// draw), then the peaks, highest first, then the troughs, lowest first,
+// then the rest from the right; each shows where it still has room.
+std::vector<bool> SpacedLabels(const std::vector<LabelSpan>& labels, const std::vector<double>& values, double gap);
 
 struct Span {
   double min = 0;

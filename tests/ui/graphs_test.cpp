@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
 #include <QSpinBox>
@@ -53,7 +54,9 @@ TEST(GraphWindow, StartsEmptyWithItsCaptionSizeAndCheckedBox) {
   EXPECT_EQ(w.size(), QSize(948, 630));
   EXPECT_EQ(w.ShowMarksBox()->text(), U("Отображать метки на графиках"));
   EXPECT_TRUE(w.ShowMarksBox()->isChecked());
-  EXPECT_EQ(w.Chart()->legend()->alignment(), Qt::AlignBottom);
+  // The names go under the chart in full, not into the chart's own legend.
+  EXPECT_FALSE(w.Chart()->legend()->isVisible());
+  EXPECT_TRUE(w.Legend()->Names().isEmpty());
   EXPECT_TRUE(w.Chart()->title().isEmpty());
   EXPECT_EQ(w.SeriesCount(), 0);
 }
@@ -217,7 +220,9 @@ TEST_F(GraphsPage, DrawsTheValuesTheirAverageAndTheirMode) {
   ASSERT_EQ(chart->series().size(), 3);
   EXPECT_EQ(Titles(chart), (std::vector<QString>{page->MethodList()->currentText(), U("Среднее значение"),
                                                  U("Наиболее часто встречающееся значение")}));
-  EXPECT_EQ(chart->legend()->alignment(), Qt::AlignBottom);
+  EXPECT_FALSE(chart->legend()->isVisible());
+  ASSERT_EQ(page->Legend()->Names().size(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(page->Legend()->Names()[i]->text(), Titles(chart)[size_t(i)]);
   EXPECT_TRUE(chart->title().isEmpty());
 
   QLineSeries* values = LineAt(chart, 0);

@@ -7,6 +7,7 @@
 #include <QChart>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -409,10 +410,11 @@ TEST_F(ExtendedStatsTest, TheSumsChartOfOneDrawOfSum100) {
   std::vector<QList<QPointF>> levels;
   std::vector<QColor> colours;
   std::vector<bool> pointers, labels;
+  std::vector<QString> legendNames;
   dialogs.push_back([&](QDialog& d) {
     auto& g = dynamic_cast<ui::GraphWindow&>(d);
     caption = g.windowTitle();
-    EXPECT_TRUE(g.Chart()->legend()->showToolTips());
+    for (const QLabel* name : g.Legend()->Names()) legendNames.push_back(name->text());
     for (QAbstractSeries* s : g.Chart()->series()) {
       auto* line = qobject_cast<QLineSeries*>(s);
       titles.push_back(line->name());
@@ -432,6 +434,7 @@ TEST_F(ExtendedStatsTest, TheSumsChartOfOneDrawOfSum100) {
                                           U("Диапазон 1 (от 1/3 и выше по оси Y) - суммы 59-126"),
                                           U("Диапазон 2 (от 1/2 и выше по оси Y) - суммы 66-119"),
                                           U("Диапазон 3 (от 2/3 и выше по оси Y) - суммы 72-113")}));
+  EXPECT_EQ(legendNames, titles);
   EXPECT_EQ(colours, (std::vector<QColor>{QColor(255, 0, 0), QColor(128, 0, 0), QColor(0, 128, 0), QColor(0, 0, 255),
                                           QColor(255, 0, 255)}));
   EXPECT_EQ(pointers, (std::vector<bool>{true, false, false, false, false}));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace px {
 namespace {
@@ -123,6 +124,65 @@ TEST(ViewWindow, ScrollAndBandsStayInside) {
   EXPECT_EQ(ClampWindow(50, 260, full, 4), full);
   // A range shorter than the least span is shown whole.
   EXPECT_EQ(ClampWindow(0, 1, ViewWindow{0, 2}, 4), (ViewWindow{0, 2}));
+}
+
+TEST(NiceRange, FewIntervalsStillTakeRoundSteps) {
+  // A short axis: 0..10 in five steps of 2 or two of 5, never 2.5.
+  EXPECT_EQ(NiceRange(0, 10, true, 5), (AxisRange{0, 10, 2}));
+  EXPECT_EQ(NiceRange(0, 10, true, 4), (AxisRange{0, 10, 5}));
+  EXPECT_EQ(NiceRange(0, 1234, true, 5), (AxisRange{0, 1500, 500}));
+  // One step cannot reach across 0: two do.
+  EXPECT_EQ(NiceRange(-3, 5, true, 1), (AxisRange{-5, 5, 5}));
+}
+
+TEST(TickIntervals, AsManyAsTheLabelsLeaveRoomFor) {
+  // Labels 15 pixels high: one every 30 pixels at the closest, 2 to 10.
+  EXPECT_EQ(TickIntervals(100, 15), 3);
+  EXPECT_EQ(TickIntervals(20, 15), 2);
+  EXPECT_EQ(TickIntervals(5000, 15), 10);
+  EXPECT_EQ(TickIntervals(0, 15), 5);  // not laid out yet
+}
+
+bool Apart(const LabelSpan& a, const LabelSpan& b, double gap) {
+  return a.right + gap <= b.left || b.right + gap <= a.left;
+}
+
+TEST(SpacedLabels, PeaksFirstThenWhatHasRoom) {
+  // A count climbing 0..5 again and again, points 6 pixels apart, labels 10
+  // wide with 4 between: every 5 shows, and the 2 halfway to the next 5.
+  std::vector<LabelSpan> spans;
+  std::vector<double> values;
+  for (int i = 0; i < 60; ++i) {
+    spans.push_back(LabelSpan{6.0 * i - 5, 6.0 * i + 5});
+    values.push_back(i % 6);
+  }
+  const std::vector<bool> shown = SpacedLabels(spans, values, 4);
+  for (int i = 6; i < 60; ++i) EXPECT_EQ(shown[size_t(i)], i % 6 == 5 || i % 6 == 2) << i;
+}
+
+TEST(SpacedLabels, NoTwoShownMeetAndNoneLeftOutHadRoom) {
+  // Uneven places, widths and values, as at uneven draws.
+  std::vector<LabelSpan> spans;
+  std::vector<double> values;
+  double x = 0;
+  for (int i = 0; i < 400; ++i) {
+    x += 1 + (i * 7919 % 13);
+    const double width = 6 + (i * 104729 % 5) * 7;
+    spans.push_back(LabelSpan{x - width / 2, x + width / 2});
+    values.push_back(i * 31 % 17);
+  }
+  const std::vector<bool> shown = SpacedLabels(spans, values, 4);
+  EXPECT_TRUE(shown.back());  // the newest draw
+  for (size_t i = 0; i < spans.size(); ++i)
+    for (size_t j = 0; j < spans.size(); ++j) {
+      // Two shown never meet; one left out meets one shown.
+      if (i != j && shown[i] && shown[j]) EXPECT_TRUE(Apart(spans[i], spans[j], 4)) << i << " " << j;
+    }
+  for (size_t i = 0; i < spans.size(); ++i) {
+    bool meets = false;
+    for (size_t j = 0; j < spans.size(); ++j) meets = meets || (shown[j] && i != j && !Apart(spans[i], spans[j], 4));
+    EXPECT_TRUE(shown[i] || meets) << i;
+  }
 }
 
 TEST(MoneyText, TwoDecimalsAndNoExponent) {
