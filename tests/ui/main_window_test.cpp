@@ -7,6 +7,8 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <QMenu>
 #include <QMenuBar>
@@ -319,6 +321,39 @@ TEST_F(WindowTest, DrawsAddEditDeleteAndOffset) {
   EXPECT_EQ(file.At(0).numbers, (Combination{20, 21, 22, 23, 24}));
   EXPECT_EQ(Panel(0), "Архив тиражей: 1");
   EXPECT_EQ(window->OffsetField()->maximum(), 0);
+}
+
+TEST_F(WindowTest, CommandsThatDoNotFitTheBarAreInItsArrowMenu) {
+  Open();
+  window->resize(1200, 750);
+  window->MainPages()->setCurrentWidget(window->Stakes());
+  auto* bar = window->Stakes()->findChild<QToolBar*>();
+  ASSERT_NE(bar, nullptr);
+  // Narrower than its buttons: the last ones fold away.
+  bar->setMaximumWidth(420);
+  QCoreApplication::processEvents();
+  auto* arrow = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+  ASSERT_NE(arrow, nullptr);
+  ASSERT_TRUE(arrow->isVisible());
+  ASSERT_NE(arrow->menu(), nullptr);
+  emit arrow->menu()->aboutToShow();
+  QStringList entries;
+  QAction* exportEntry = nullptr;
+  for (QAction* a : arrow->menu()->actions()) {
+    entries << a->text();
+    if (a->text() == U("Экспорт в Excel")) exportEntry = a;
+  }
+  EXPECT_TRUE(entries.contains(U("Суммарный профит по тиражам"))) << S(entries.join("|"));
+  ASSERT_NE(exportEntry, nullptr) << S(entries.join("|"));
+  EXPECT_FALSE(entries.contains(U("Сделать ставку")));  // on the bar, not in the menu
+  // The entry runs the command: with stakes to export, it asks for the file.
+  window->UpdateActions();
+  EXPECT_EQ(exportEntry->isEnabled(), window->Action("StakesXlsExport")->isEnabled());
+  if (exportEntry->isEnabled()) {
+    files.push_back(std::nullopt);
+    exportEntry->trigger();
+    EXPECT_EQ(desktop->fileChoices.size(), 1u);
+  }
 }
 
 TEST_F(WindowTest, MyNumbersThatMakeNoListAreRefusedOrTold) {
