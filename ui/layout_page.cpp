@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
@@ -123,6 +124,8 @@ QVariant LayoutCompareModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= int(list_.rows.size())) return {};
   const auto& row = list_.rows[size_t(index.row())];
   if (role == Qt::DisplayRole) return index.column() == 0 ? QString::number(row.first) : Q(row.second);
+  // The narrow lists cut long number lists: the whole one on pointing.
+  if (role == Qt::ToolTipRole && index.column() == 1) return Q(row.second);
   if (role == Qt::TextAlignmentRole)
     return index.column() == 0 ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
   return {};
@@ -355,6 +358,17 @@ void LayoutPage::BuildLayout(bool forced) {
   model_->SetGradient(f_.Settings().LayoutGradient);
   model_->SetGrid(BuildLayoutGrid(f_.Archive(), f_.DrawsOffset(), length_->value()));
   FitGridColumns();
+  FitGridHeight();
+}
+
+void LayoutPage::FitGridHeight() {
+  // The grid has its rows and no more to show: below them it was empty while
+  // the compare lists were squeezed. The splitter gives them the rest.
+  const int frame = 2 * grid_->frameWidth();
+  const int header = grid_->horizontalHeader()->sizeHint().height();
+  const int scrollBar = grid_->horizontalScrollBar()->sizeHint().height();
+  const int rows = std::max(model_->rowCount(), 1) * kRowHeight;
+  grid_->setMaximumHeight(std::max(frame + header + rows + scrollBar, grid_->minimumSizeHint().height()));
 }
 
 void LayoutPage::BuildLayoutCompare(bool forced) {

@@ -116,6 +116,7 @@ class LayoutPage final : public QWidget, public CommandOwner {
  private:
   bool Shown() const;
   void FitGridColumns();
+  void FitGridHeight();
   void DivideCompareWidth();
   void Filter(bool keep);
   void Export();

@@ -1,5 +1,6 @@
 #include "ui/list_view.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QStyle>
@@ -136,5 +137,36 @@ bool UserWidth(const QTableView& view, int column) {
   const ColumnWidths* widths = ColumnWidths::Find(view);
   return widths && widths->user.count(column) != 0;
 }
+
+namespace {
+
+class FreeWidth final : public QObject {
+ public:
+  FreeWidth(QTableView& view, int column, int minimum) : QObject(&view), view_(view), column_(column), minimum_(minimum) {
+    view.viewport()->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) Fit();
+    return false;
+  }
+  void Fit() {
+    if (UserWidth(view_, column_) || view_.isColumnHidden(column_)) return;
+    const QAbstractItemModel* model = view_.model();
+    if (!model) return;
+    int others = 0;
+    for (int c = 0; c < model->columnCount(); ++c)
+      if (c != column_ && !view_.isColumnHidden(c)) others += view_.columnWidth(c);
+    const int width = std::max(minimum_, view_.viewport()->width() - others);
+    if (width != view_.columnWidth(column_)) SetColumnWidth(&view_, column_, width);
+  }
+
+ private:
+  QTableView& view_;
+  int column_, minimum_;
+};
+
+}  // namespace
+
+void FillFreeWidth(QTableView& view, int column, int minimum) { (new FreeWidth(view, column, minimum))->Fit(); }
 
 }  // namespace px::ui

@@ -56,6 +56,9 @@ void FitColumns(QTableView& view, int maxWidth = INT_MAX);
 int NeededWidth(QTableView& view);
 // Whether the person set the column's width (after the first FitColumns).
 bool UserWidth(const QTableView& view, int column);
+// `column` takes what the others leave of the view's width, never less than
+// `minimum`, as the view is resized; a width the person chose stays.
+void FillFreeWidth(QTableView& view, int column, int minimum);
 
 // A read-only grid of file records (stakes, rating, scenario lines): whole
 // rows, several selectable, fixed lines of 18 pixels.

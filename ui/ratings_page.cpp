@@ -106,6 +106,8 @@ RatingsPage::RatingsPage(TTemplateMain& frame, PageContext& context, QWidget* pa
   model_ = new RatingsModel(frame, this);
   view_ = MakeRecordGrid(this, "lvRatings", model_);
   for (size_t i = 0; i < kColumnWidths.size(); ++i) view_->setColumnWidth(int(i), kColumnWidths[i]);
+  // The comment names the line: it gets what the figures leave.
+  FillFreeWidth(*view_, 0, kColumnWidths[0]);
   QHeaderView* header = view_->horizontalHeader();
   header->setSectionsClickable(true);
   header->setSortIndicatorShown(true);

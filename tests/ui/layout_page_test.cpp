@@ -1,3 +1,4 @@
+#include <QScrollBar>
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -109,6 +110,24 @@ TEST_F(LayoutPageTest, ShowsTheGridOfTheThreeDrawsWithItsHeadersSizesAndColours)
   ASSERT_TRUE(window->Trigger("ViewShemaGradient"));
   EXPECT_EQ(Background(0, 0), QColor(216, 216, 139));
   EXPECT_EQ(Panel(6), "");
+}
+
+TEST_F(LayoutPageTest, TheCompareListsTakeTheHeightTheGridDoesNotNeed) {
+  SaveThreeDraws();
+  OpenOnLayout();
+  window->resize(1920, 1080);
+  QCoreApplication::processEvents();
+  QTableView* grid = Page().Grid();
+  const int rows = Page().GridModel()->rowCount();
+  ASSERT_GT(rows, 0);
+  // The grid's own rows fit; the rest of the page goes to the lists.
+  EXPECT_LE(grid->height(), grid->horizontalHeader()->height() + rows * grid->verticalHeader()->defaultSectionSize() +
+                                grid->horizontalScrollBar()->sizeHint().height() + 2 * grid->frameWidth() + 4);
+  EXPECT_GE(grid->height(), grid->horizontalHeader()->height() + rows * grid->verticalHeader()->defaultSectionSize());
+  EXPECT_GT(Page().CompareList(0)->height(), window->height() / 2);
+  // A long list of numbers shows whole when pointed at.
+  const QModelIndex numbers = Page().CompareModel(0)->index(0, 1);
+  EXPECT_EQ(numbers.data(Qt::ToolTipRole), numbers.data(Qt::DisplayRole));
 }
 
 TEST_F(LayoutPageTest, KnownNextDrawIsGreenInBothModesAndKeepRemoveUndo) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 #include <QApplication>
 #include <QHeaderView>
@@ -106,7 +107,7 @@ TEST_F(RatingsPageTest, RowsAndTitles) {
     EXPECT_GE(page->Table()->columnWidth(c), ui::RatingsPage::kColumnWidths[size_t(c)]) << c;
     EXPECT_GE(page->Table()->columnWidth(c), page->Table()->horizontalHeader()->sectionSizeHint(c)) << c;
   }
-  EXPECT_EQ(page->Table()->columnWidth(0), 200);
+  EXPECT_GE(page->Table()->columnWidth(0), 200);  // and what the figures leave free
 
   // Default order: the average descending.
   EXPECT_EQ(Comments(), (std::vector<std::string>{kA, kC, kB}));
@@ -133,6 +134,27 @@ TEST_F(RatingsPageTest, RowsAndTitles) {
   EXPECT_EQ(align(15) & Qt::AlignHorizontal_Mask, int(Qt::AlignHCenter));
   EXPECT_EQ(page->Button(0)->text(), U("Пересчитать рейтинг по текущим данным"));
   EXPECT_EQ(page->Button(5)->text(), U("Количество совпадений"));
+}
+
+TEST_F(RatingsPageTest, TheCommentTakesTheFreeWidthAndGivesItBack) {
+  QTableView* view = page->Table();
+  auto total = [view] {
+    int sum = 0;
+    for (int c = 0; c < view->model()->columnCount(); ++c) sum += view->isColumnHidden(c) ? 0 : view->columnWidth(c);
+    return sum;
+  };
+  page->resize(2400, 400);
+  QCoreApplication::processEvents();
+  EXPECT_GT(view->columnWidth(0), 200);
+  EXPECT_EQ(total(), view->viewport()->width());
+  page->resize(1000, 400);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view->columnWidth(0), 200);  // never narrower than its own width
+  // A width the person chose stays.
+  view->horizontalHeader()->resizeSection(0, 333);
+  page->resize(2400, 400);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view->columnWidth(0), 333);
 }
 
 TEST_F(RatingsPageTest, TitleClicksSortAndToggleTheDirection) {
