@@ -5,6 +5,7 @@
 //   page_shots OUTDIR [WIDTH=1200] [HEIGHT=750]
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QPixmap>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -51,6 +52,9 @@ std::string NameOf(QWidget* w, int i) {
 }
 
 void Save(QWidget& w, const fs::path& path) {
+  // Outside an event loop a deleteLater waits for ever: what the charts
+  // removed would still be drawn.
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QApplication::processEvents();
   if (!w.grab().save(QString::fromStdString(path.string()))) std::fprintf(stderr, "not saved: %s\n", path.c_str());
 }
