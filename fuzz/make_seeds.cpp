@@ -29,6 +29,7 @@
 #include "catalogue/client.h"
 #include "catalogue/codec.h"
 #include "catalogue/updates.h"
+#include "scenario/variants.h"
 #include "stakes/stake_store.h"
 #include "stakes/systems.h"
 #include "stats/prefetch.h"
@@ -371,6 +372,10 @@ int main(int argc, char** argv) {
     Seed("version_answer", "notes.txt",
          FormatVersionAnswer({"1.2.3", "Быстрее фильтры.\nОписания всех методов.\n\n- исправлена проверка ставок"}));
     Seed("version_answer", "bare.txt", FormatVersionAnswer({"10.0", ""}));
+    Seed("stake_comment", "line.txt", StakeComment(3, 12, "Редкие числа", "EXCL:3#RAND + TSD#NUMS:10#CMV:2#SF:1"));
+    Seed("stake_comment", "no-comment.txt", StakeComment(2, 0, "", "FULL#EXT#NEX"));
+    Seed("stake_comment", "date.txt", "03/07/2026");
+    Seed("stake_comment", "moment.txt", "2026-03-07 09:05:07");
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;
