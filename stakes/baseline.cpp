@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "core/arith.h"
@@ -129,8 +130,29 @@ int64_t SampleHypergeometric(int64_t population, int64_t successes, int64_t draw
     return (long double)(successes - x) * (long double)(draws - x) /
            ((long double)(x + 1) * (long double)(failures - draws + x + 1));
   };
-  const long double peak =
-      std::exp(LogChoose(successes, mode) + LogChoose(failures, draws - mode) - LogChoose(population, draws));
+  // The same three numbers come back for every portfolio of a draw: the
+  // exponential, the costliest step, is worked out once per thread.
+  struct Key {
+    int64_t population, successes, draws;
+    bool operator==(const Key&) const = default;
+  };
+  struct Hash {
+    size_t operator()(const Key& k) const {
+      return size_t((uint64_t(k.population) * 0x9E3779B97F4A7C15ULL) ^ (uint64_t(k.successes) << 32) ^
+                    uint64_t(k.draws) * 0xC2B2AE3D27D4EB4FULL);
+    }
+  };
+  thread_local std::unordered_map<Key, long double, Hash> peaks;
+  const Key key{population, successes, draws};
+  auto found = peaks.find(key);
+  if (found == peaks.end()) {
+    if (peaks.size() >= 65536) peaks.clear();
+    found = peaks
+                .emplace(key, std::exp(LogChoose(successes, mode) + LogChoose(failures, draws - mode) -
+                                       LogChoose(population, draws)))
+                .first;
+  }
+  const long double peak = found->second;
   long double u = uniform(state);
   if (u < peak) return mode;
   u -= peak;

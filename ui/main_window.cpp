@@ -609,12 +609,16 @@ void MainWindow::ProcessEvents() {
     // A run updates its status thousands of times a second; painting the
     // window as often cost more than the run. A pump every 100 ms still shows
     // every count as it grows and lets "Стоп" in at once.
+    // A run's first pump always goes through, whenever the last run's was:
+    // a stop asked as the run starts is seen before its first pass.
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastRunPump_ < std::chrono::milliseconds(100)) return;
+    if (pumpingRun_ && now - lastRunPump_ < std::chrono::milliseconds(100)) return;
+    pumpingRun_ = true;
     lastRunPump_ = now;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return;
   }
+  pumpingRun_ = false;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -179,6 +179,7 @@ class MainWindow final : public QMainWindow, public Host, public PageContext {
   SystemsPage* systems_ = nullptr;
   bool closing_ = false;
   std::chrono::steady_clock::time_point lastRunPump_{};
+  bool pumpingRun_ = false;  // the pump has run since the run began
   std::unique_ptr<RunView> runView_;
   std::vector<QAction*> languageActions_;
   QMenu* languageMenu_ = nullptr;
