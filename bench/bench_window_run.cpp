@@ -16,13 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "core/archive.h"
-#include "core/csv.h"
 #include "core/env.h"
 #include "frame/frame.h"
 #include "tests/ui/scripted_desktop.h"
 #include "ui/main_window.h"
 #include "ui/scenario_run.h"
+#include "bench/demo_folder.h"
 #include "support/paths.h"
 
 namespace fs = std::filesystem;
@@ -50,24 +49,9 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// A data folder as the demo start leaves it.
-void Prepare(const fs::path& dir) {
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path demo = fs::path(px::test::SourceDir()) / "demo";
-  px::DrawArchive archive;
-  px::ImportDraws(px::Env::Real(), archive, (demo / "demo_draws_vantora5.csv").string());
-  archive.Save(px::Env::Real(), px::ArchivePath(dir.string()));
-  fs::copy_file(demo / "demo_config.ini", dir / "Pentalux5_5v36.ini");
-  fs::copy_file(demo / "demo_scenario.lsc", dir / "Pentalux5_5v36.lss");
-  fs::copy_file(demo / "demo_scenario.lsc", dir / "scenario.lsc");
-  std::FILE* f = std::fopen((dir / "Pentalux5_5v36.frm").c_str(), "wb");
-  std::fputs("[TFormMain]\r\nDownloadDrawsOnStart=2\r\n", f);
-  std::fclose(f);
-}
 
 Times Tool(const fs::path& dir, int draws) {
-  Prepare(dir);
+  px::bench::PrepareDemoFolder(dir);
   const std::string command = "'" + px::test::ToolPath() + "' --data-dir '" + dir.string() +
                               "' test --count " + std::to_string(draws) + " --seed 1 '" +
                               (dir / "scenario.lsc").string() + "' >/dev/null";
@@ -80,7 +64,7 @@ Times Tool(const fs::path& dir, int draws) {
 }
 
 Times Window(const fs::path& dir, int draws) {
-  Prepare(dir);
+  px::bench::PrepareDemoFolder(dir);
   px::ui::MainWindow window(px::Env::Real(), dir.string(), (dir / "Pentalux5_5v36").string(), {});
   auto desktop = std::make_unique<px::test::ScriptedDesktop>();
   desktop->dialogHook = [draws](QDialog& d) {

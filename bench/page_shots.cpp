@@ -14,11 +14,10 @@
 #include <filesystem>
 #include <string>
 
-#include "core/archive.h"
-#include "core/csv.h"
 #include "core/env.h"
 #include "frame/frame.h"
 #include "stakes/systems.h"
+#include "bench/demo_folder.h"
 #include "support/paths.h"
 #include "tests/ui/scripted_desktop.h"
 #include "ui/dialogs.h"
@@ -31,19 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Prepare(const fs::path& dir) {
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path demo = fs::path(px::test::SourceDir()) / "demo";
-  px::DrawArchive archive;
-  px::ImportDraws(px::Env::Real(), archive, (demo / "demo_draws_vantora5.csv").string());
-  archive.Save(px::Env::Real(), px::ArchivePath(dir.string()));
-  fs::copy_file(demo / "demo_config.ini", dir / "Pentalux5_5v36.ini");
-  fs::copy_file(demo / "demo_scenario.lsc", dir / "Pentalux5_5v36.lss");
-  std::FILE* f = std::fopen((dir / "Pentalux5_5v36.frm").c_str(), "wb");
-  std::fputs("[TFormMain]\r\nDownloadDrawsOnStart=2\r\n", f);
-  std::fclose(f);
-}
 
 // File names keep to ASCII: the page's object name, else its position.
 std::string NameOf(QWidget* w, int i) {
@@ -78,7 +64,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   fs::create_directories(out);
   const fs::path dir = fs::temp_directory_path() / ("pentalux_shots_" + std::to_string(::getpid()));
-  Prepare(dir);
+  px::bench::PrepareDemoFolder(dir);
   {
     px::ui::MainWindow window(px::Env::Real(), dir.string(), (dir / "Pentalux5_5v36").string(), {});
     auto desktop = std::make_unique<px::test::ScriptedDesktop>();
